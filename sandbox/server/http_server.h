@@ -1,0 +1,120 @@
+// http_server.h - a small HTTP/1.1 server on loopback (plain or TLS) that records the exact
+// request bytes, answers through a handler and injects faults; the base of the sandbox.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace onlineupload::sandbox {
+
+struct HeaderField {
+  std::string name;
+  std::string value;
+};
+
+struct Request {
+  bool secure = false;
+  std::string method;
+  std::string target;   // as sent on the request line
+  std::string path;     // target up to "?"
+  std::string query;    // behind "?", without it; not decoded
+  std::string version;  // "HTTP/1.1"
+  std::vector<HeaderField> headers;  // in order, values as sent
+  std::string body;     // the body; when it exceeds the server's body limit only its start
+  uint64_t bodyLength = 0;           // bytes of body received
+  bool bodyComplete = false;         // the whole announced body arrived
+  std::string raw;      // exact bytes received: head and body (the body capped like body)
+
+  // First header with that name (case-insensitive), or null.
+  const std::string* Find(std::string_view name) const;
+  // Host header without its port, lower case.
+  std::string Host() const;
+};
+
+struct Response {
+  int status = 200;
+  std::string reason;  // empty: the standard phrase
+  std::vector<HeaderField> headers;
+  std::string body;    // sent with Content-Length
+};
+
+// What the server does instead of (or on top of) answering normally.
+struct Fault {
+  enum class Kind {
+    kStatus,          // answer `status` with `body` instead of calling the handler
+    kGarbageBody,     // call the handler, replace its body by `body` (or random bytes)
+    kTruncatedBody,   // announce the handler's body but send only `bytes` of it, then close
+    kDropAfterBytes,  // close the connection after `bytes` bytes of request body
+    kStall,           // after `bytes` bytes of request body stop reading and never answer
+    kDelay,           // wait `milliseconds` before answering
+  };
+  Kind kind = Kind::kStatus;
+  int status = 500;
+  std::string body;
+  uint64_t bytes = 0;
+  uint32_t milliseconds = 0;
+};
+
+// A throw-away CA and server certificates it signs (OpenSSL), written as PEM files.
+class TestCertificates {
+ public:
+  // A new CA and one server certificate covering `hosts` (DNS names; "127.0.0.1" and
+  // "localhost" are always added), written into directory.
+  static std::unique_ptr<TestCertificates> Generate(const std::string& directory,
+                                                    const std::vector<std::string>& hosts,
+                                                    const std::string& caName = "onlineupload sandbox CA");
+  const std::string& CaFile() const;          // PEM of the CA, for ONLINEUPLOAD_CA_BUNDLE
+  const std::string& CertificateFile() const;  // server certificate PEM
+  const std::string& KeyFile() const;          // server key PEM
+  ~TestCertificates();
+
+ private:
+  TestCertificates();
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+class HttpServer {
+ public:
+  using Handler = std::function<Response(const Request&)>;
+
+  struct Options {
+    bool tls = false;
+    uint16_t port = 0;  // 0: an ephemeral port
+    std::string certificateFile;  // for tls
+    std::string keyFile;
+    uint64_t bodyLimit = 64u << 20;  // bytes of body kept in Request::body and ::raw
+  };
+
+  explicit HttpServer(Options options);
+  ~HttpServer();  // stops
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  bool Start();  // binds 127.0.0.1 and serves on background threads
+  void Stop();   // closes the listener and every connection, joins the threads
+  uint16_t Port() const;
+
+  void SetHandler(Handler handler);  // default: 404
+  // Faults apply to requests whose path equals pathPrefix or starts with it ("" = all); each
+  // fault is used `count` times (0 = until cleared), oldest first.
+  void InjectFault(const std::string& pathPrefix, Fault fault, unsigned count = 1);
+  void ClearFaults();
+
+  std::vector<Request> Requests() const;  // recorded so far, in arrival order
+  void ClearRequests();
+  // Waits up to timeoutMs for at least n recorded requests.
+  bool WaitForRequests(size_t n, uint32_t timeoutMs) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+}  // namespace onlineupload::sandbox

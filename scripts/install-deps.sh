@@ -1,0 +1,17 @@
+#!/bin/sh
+# install-deps.sh - installs the Debian packages the build and the tests need (idempotent).
+set -eu
+PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
+libgtest-dev libgmock-dev libbenchmark-dev curl openssl"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages:$missing" >&2
+  echo "Run: sudo apt-get update && sudo apt-get install -y$missing" >&2
+  exit 1
+fi
+apt-get update
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
