@@ -1,0 +1,42 @@
+// upload_thread.cpp - one background upload: posts the request, stores the outcome, reports the end.
+#include "core/upload_thread.h"
+
+#include <cstring>
+
+#include "core/status.h"
+#include "net/multipart_poster.h"
+#include "net/post_context.h"
+
+namespace onlineupload {
+
+UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink)
+    : request(request), resultTarget(resultTarget), sink(sink) {}
+
+UploadThread::~UploadThread() {
+  Abandon();
+  if (handle.Started()) handle.Join();
+}
+
+int32_t UploadThread::Run() {
+  PostContext context(sink, &abandoned);
+  MultipartPoster poster;
+  int32_t status = poster.Post(context, *request, resultTarget);
+  resultTarget[0] = status;
+  {
+    std::lock_guard<std::mutex> lock(responseMutex);
+    responseText.assign(context.responseText.c_str());
+  }
+  sink->OnUploadComplete(status);
+  return status;
+}
+
+int32_t UploadThread::Wait() { return WaitThread(kStatusFail); }
+
+bool UploadThread::Start() { return StartThread(); }
+
+std::string UploadThread::ResponseText() const {
+  std::lock_guard<std::mutex> lock(responseMutex);
+  return responseText;
+}
+
+}  // namespace onlineupload

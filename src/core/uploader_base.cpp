@@ -1,0 +1,73 @@
+// uploader_base.cpp - the state and operations every uploader shares, and the fixed answers of the
+// operations a service does not offer.
+#include "core/uploader_base.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/guard.h"
+#include "core/status.h"
+
+namespace onlineupload {
+
+UploaderBase::UploaderBase(UploadProgress* sink) : sink(sink) {}
+
+UploaderBase::~UploaderBase() { uploadThread.reset(); }
+
+int32_t UploaderBase::GetUploadHttpStatus() { return outcome[1]; }
+
+void UploaderBase::GetResponse(char* buffer, uint32_t* size) {
+  Guarded([&] {
+    if (size == nullptr || !uploadThread) return;
+    CopyResponse(uploadThread->ResponseText(), buffer, size);
+  });
+}
+
+void UploaderBase::CopyResponse(const std::string& text, char* buffer, uint32_t* size) {
+  if (size == nullptr) return;
+  if (buffer == nullptr || *size == 0) {
+    *size = static_cast<uint32_t>(text.size() + 1);
+    return;
+  }
+  const uint32_t n = *size;
+  const size_t copied = std::min<size_t>(text.size(), n - 1);
+  std::memcpy(buffer, text.data(), copied);
+  buffer[copied] = 0;
+  buffer[n - 1] = 0;
+}
+
+OU_STATUS UploaderBase::WaitForUpload() {
+  return Guarded<OU_STATUS>(kStatusFail, [&]() -> OU_STATUS {
+    return uploadThread ? uploadThread->Wait() : kStatusOk;
+  });
+}
+
+OU_FLAG UploaderBase::GetUserName(OU_WCHAR*) { return kFlagFalse; }
+OU_FLAG UploaderBase::GetDisplayName(OU_WCHAR*) { return kFlagFalse; }
+OU_FLAG UploaderBase::CreatePlaylist(const OU_WCHAR*, const OU_WCHAR*, const OU_WCHAR**) {
+  return kFlagFalse;
+}
+OU_FLAG UploaderBase::AddToPlaylist(const OU_WCHAR*, const OU_WCHAR*) { return kFlagFalse; }
+void UploaderBase::SetReservedOption(int32_t) {}
+int32_t UploaderBase::GetTokenLifetime(const OU_WCHAR*) { return -1; }
+
+bool UploaderBase::UploadRunning() const { return uploadThread && uploadThread->Running(); }
+
+void UploaderBase::ClearRequest() {
+  request.ClearHeaderLines();
+  request.ClearFormFields();
+  request.ClearFileParts();
+}
+
+bool UploaderBase::StartUploadThread(UploadProgress* progressSink) {
+  uploadThread.reset();
+  uploadThread = std::make_unique<UploadThread>(&request, outcome, progressSink);
+  if (uploadThread->Start()) return true;
+  return false;
+}
+
+std::string UploaderBase::UploadResponseText() const {
+  return uploadThread ? uploadThread->ResponseText() : std::string();
+}
+
+}  // namespace onlineupload

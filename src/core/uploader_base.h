@@ -1,0 +1,55 @@
+// uploader_base.h - the state and operations every uploader shares, and the fixed answers of the
+// operations a service does not offer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/upload_thread.h"
+#include "net/upload_request.h"
+#include "onlineupload/onlineupload.h"
+
+namespace onlineupload {
+
+class UploaderBase : public IOnlineUploader {
+ public:
+  explicit UploaderBase(UploadProgress* sink);
+  virtual ~UploaderBase();  // a running upload is given up and joined before anything is freed
+  UploaderBase(const UploaderBase&) = delete;
+  UploaderBase& operator=(const UploaderBase&) = delete;
+
+  int32_t GetUploadHttpStatus() override;
+  void GetResponse(char* buffer, uint32_t* size) override;
+  OU_STATUS WaitForUpload() override;
+
+  OU_FLAG GetUserName(OU_WCHAR* buffer) override;
+  OU_FLAG GetDisplayName(OU_WCHAR* buffer) override;
+  OU_FLAG CreatePlaylist(const OU_WCHAR* title, const OU_WCHAR* description,
+                         const OU_WCHAR** playlistId) override;
+  OU_FLAG AddToPlaylist(const OU_WCHAR* videoId, const OU_WCHAR* playlistId) override;
+  void SetReservedOption(int32_t value) override;
+  int32_t GetTokenLifetime(const OU_WCHAR* accessToken) override;
+
+  // The size protocol of GetResponse over any text: a null buffer or a zero size asks for the
+  // length plus terminator; otherwise at most size - 1 bytes and a terminator are written.
+  static void CopyResponse(const std::string& text, char* buffer, uint32_t* size);
+
+ protected:
+  bool UploadRunning() const;
+  // Empties the request's header lines, form fields and file parts, in that order.
+  void ClearRequest();
+  // Replaces the thread object by a new one over request reporting to progressSink and starts
+  // it; false when no thread could be started.
+  bool StartUploadThread(UploadProgress* progressSink);
+  std::string UploadResponseText() const;
+
+  std::unique_ptr<UploadThread> uploadThread;
+  UploadProgress* sink;
+  UploadRequest request;
+  int32_t outcome[2] = {0, -1};  // uploadResult, uploadHttpStatus
+  std::string clientId;
+  std::string clientSecret;
+};
+
+}  // namespace onlineupload

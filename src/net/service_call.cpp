@@ -1,0 +1,55 @@
+// service_call.cpp - one small synchronous request to a service API, its whole answer as narrow text.
+#include "net/service_call.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/http.h"
+
+namespace onlineupload {
+namespace {
+
+// Adds each "\n"-ended line; a line the client refuses (a control character) fails the call.
+bool AddHeaderLines(platform::HttpRequest& request, std::string_view headers) {
+  while (!headers.empty()) {
+    size_t end = headers.find('\n');
+    std::string_view line = headers.substr(0, end);
+    if (!line.empty() && !request.AddHeader(line)) return false;
+    if (end == std::string_view::npos) break;
+    headers.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+void ReadWholeBody(platform::HttpRequest& request, uint32_t readChunk, std::string& body) {
+  std::vector<char> buffer(readChunk + 1);
+  for (;;) {
+    uint32_t bytesRead = 0;
+    if (!request.Read(buffer.data(), readChunk, bytesRead) || bytesRead == 0) return;
+    buffer[bytesRead] = 0;
+    body.append(buffer.data());
+  }
+}
+
+}  // namespace
+
+ServiceAnswer PerformServiceCall(const ServiceCall& call) {
+  ServiceAnswer answer;
+  platform::HttpSession session(ServiceCall::kUserAgent);
+  if (call.connectTimeoutMs) session.SetConnectTimeout(*call.connectTimeoutMs);
+  std::unique_ptr<platform::HttpConnection> connection =
+      session.Connect(call.host, call.port, call.port == 443);
+  if (!connection) return answer;
+  std::unique_ptr<platform::HttpRequest> request = connection->OpenRequest(call.verb, call.path);
+  if (!request) return answer;
+  if (!AddHeaderLines(*request, call.headers) || !request->Send("", call.body)) return answer;
+  answer.sent = true;
+  ReadWholeBody(*request, call.readChunk == 0 ? ServiceCall::kDefaultReadChunk : call.readChunk,
+                answer.body);
+  uint32_t code = 0;
+  if (request->QueryStatusCode(code)) answer.statusCode = static_cast<int32_t>(code);
+  return answer;
+}
+
+}  // namespace onlineupload

@@ -1,0 +1,32 @@
+// service_call.h - one small synchronous request to a service API, its whole answer as narrow text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace onlineupload {
+
+struct ServiceCall {
+  static constexpr const char* kUserAgent = "Tessaloom";
+  static constexpr uint32_t kDefaultReadChunk = 4095;
+
+  std::string host;
+  uint16_t port = 443;  // 443 goes over TLS
+  std::string verb = "GET";
+  std::string path;     // path and query, already encoded by the caller
+  std::string headers;  // lines each ended by "\n"; the last one may lack it
+  std::string body;
+  std::optional<uint32_t> connectTimeoutMs;
+  uint32_t readChunk = kDefaultReadChunk;
+};
+
+struct ServiceAnswer {
+  bool sent = false;        // the request went out and a response arrived
+  std::string body;         // each chunk's text up to its first zero byte
+  int32_t statusCode = -1;  // -1 when no status could be read
+};
+
+ServiceAnswer PerformServiceCall(const ServiceCall& call);
+
+}  // namespace onlineupload
