@@ -22,11 +22,23 @@ bool AddHeaderLines(platform::HttpRequest& request, std::string_view headers) {
   return true;
 }
 
+// Fills buffer with up to length bytes, as a blocking read does: short only at the end of the
+// body or on a failure.
+uint32_t ReadChunk(platform::HttpRequest& request, char* buffer, uint32_t length) {
+  uint32_t filled = 0;
+  while (filled < length) {
+    uint32_t bytesRead = 0;
+    if (!request.Read(buffer + filled, length - filled, bytesRead) || bytesRead == 0) break;
+    filled += bytesRead;
+  }
+  return filled;
+}
+
 void ReadWholeBody(platform::HttpRequest& request, uint32_t readChunk, std::string& body) {
   std::vector<char> buffer(readChunk + 1);
   for (;;) {
-    uint32_t bytesRead = 0;
-    if (!request.Read(buffer.data(), readChunk, bytesRead) || bytesRead == 0) return;
+    const uint32_t bytesRead = ReadChunk(request, buffer.data(), readChunk);
+    if (bytesRead == 0) return;
     buffer[bytesRead] = 0;
     body.append(buffer.data());
   }

@@ -1,0 +1,330 @@
+// multipart_poster_test.cpp - the streaming multipart POST against local HTTP and HTTPS servers:
+// exact body bytes, file notifications, cancellation, failures and the carried-over rate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/status.h"
+#include "net/multipart_poster.h"
+#include "net/post_context.h"
+#include "net/upload_request.h"
+#include "platform/codepage.h"
+#include "support/local_servers.h"
+#include "support/recording_sink.h"
+
+namespace onlineupload {
+namespace {
+
+using testing::LocalServers;
+using testing::RecordingSink;
+using testing::TemporaryDirectory;
+
+constexpr int32_t kTimeoutStatus = static_cast<int32_t>(0x80072EE2u);       // 12002
+constexpr int32_t kNameMismatchStatus = static_cast<int32_t>(0x80072F06u);  // 12038
+constexpr int32_t kUntrustedCaStatus = static_cast<int32_t>(0x80072F0Du);   // 12045
+constexpr int32_t kFileNotFoundStatus = static_cast<int32_t>(0x80070002u);
+
+sandbox::Response Answer(int status, std::string body) {
+  sandbox::Response response;
+  response.status = status;
+  response.body = std::move(body);
+  return response;
+}
+
+std::string BoundaryOf(const sandbox::Request& request) {
+  const std::string* type = request.Find("Content-Type");
+  if (type == nullptr) return {};
+  size_t at = type->find("boundary=");
+  return at == std::string::npos ? std::string() : type->substr(at + 9);
+}
+
+struct PostResult {
+  int32_t status;
+  int32_t outcome[2];
+  std::string responseText;
+};
+
+PostResult PostRequest(UploadRequest& request, RecordingSink& sink) {
+  PostResult result{0, {0, -1}, {}};
+  PostContext context(&sink);
+  MultipartPoster poster;
+  result.status = poster.Post(context, request, result.outcome);
+  result.responseText = context.responseText;
+  return result;
+}
+
+class PosterTest : public ::testing::TestWithParam<const char16_t*> {
+ protected:
+  PosterTest() : servers({"upload.test"}) {
+    servers.SetHandler([](const sandbox::Request&) { return Answer(200, "{\"id\":\"42\"}"); });
+  }
+  std::u16string Address(std::u16string_view pathAndQuery) const {
+    return std::u16string(GetParam()) + u"upload.test" + std::u16string(pathAndQuery);
+  }
+  std::u16string Wide(const std::string& path) const { return platform::ConvertUtf8ToWide(path); }
+
+  TemporaryDirectory files;
+  LocalServers servers;
+  RecordingSink sink;
+};
+
+TEST_P(PosterTest, TwoFieldsAndAFileGoOutByteForByte) {
+  const std::string file = files.WriteFile("clip.mp4", "0123456789");
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/me/videos?access_token=t&x=%20")));
+  request.AddFilePart(u"file", Wide(file), u"application/octet-stream");
+  request.AddFormField("title", "T\xc3\xa9");
+  request.AddFormField("description", "two\r\nlines");
+
+  PostResult result = PostRequest(request, sink);
+  ASSERT_EQ(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], 200);
+  EXPECT_EQ(result.responseText, "{\"id\":\"42\"}");
+
+  std::vector<sandbox::Request> recorded = servers.Requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  const sandbox::Request& seen = recorded[0];
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.target, "/me/videos?access_token=t&x=%20");
+  EXPECT_EQ(seen.secure, std::u16string(GetParam()) == u"https://");
+  ASSERT_NE(seen.Find("User-Agent"), nullptr);
+  EXPECT_EQ(*seen.Find("User-Agent"), "WinInetPost/0.0.4");
+  const std::string b = BoundaryOf(seen);
+  ASSERT_EQ(b.size(), 39u);
+  const std::string expected =
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nT\xc3\xa9\r\n" +
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\ntwo\r\nlines\r\n" +
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + file +
+      "\"\r\nContent-Type: application/octet-stream\r\n\r\n0123456789\r\n" + "--" + b + "--\r\n";
+  EXPECT_EQ(seen.body, expected);
+  ASSERT_NE(seen.Find("Content-Length"), nullptr);
+  EXPECT_EQ(*seen.Find("Content-Length"), std::to_string(expected.size()));
+
+  const std::vector<std::string> events = sink.Events();
+  std::vector<std::string> fileEvents;
+  for (const std::string& e : events) {
+    if (e == "file-begin" || e == "progress" || e == "file-end" || e == "cancelled?")
+      fileEvents.push_back(e);
+  }
+  // One report before the first block, one at the end (a tick may add one between), and the
+  // cancellation question before the first block and after it.
+  ASSERT_GE(fileEvents.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(fileEvents.begin(), fileEvents.begin() + 3),
+            (std::vector<std::string>{"file-begin", "progress", "cancelled?"}));
+  EXPECT_EQ(std::vector<std::string>(fileEvents.end() - 2, fileEvents.end()),
+            (std::vector<std::string>{"progress", "file-end"}));
+  EXPECT_EQ(std::count(fileEvents.begin(), fileEvents.end(), "cancelled?"), 2);
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kStatusOk});
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "resolving");
+  EXPECT_EQ(events.back(), "closed");
+}
+
+TEST_P(PosterTest, FormFieldsOnlyOrNothingSendsJustTheClosingLine) {
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/fields")));
+  request.AddFormField("a", "1");
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+  request.ClearFormFields();
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+
+  std::vector<sandbox::Request> recorded = servers.Requests();
+  ASSERT_EQ(recorded.size(), 2u);
+  const std::string b0 = BoundaryOf(recorded[0]);
+  EXPECT_EQ(recorded[0].body, "--" + b0 + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" +
+                                  b0 + "--\r\n");
+  EXPECT_EQ(recorded[1].body, "--" + BoundaryOf(recorded[1]) + "--\r\n");
+  EXPECT_EQ(sink.CancelQuestions(), 0);
+  for (const std::string& e : sink.Events()) EXPECT_NE(e, "file-begin");
+}
+
+TEST_P(PosterTest, EmptyFileReportsZeroOfZero) {
+  const std::string file = files.WriteFile("empty.mp4", "");
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/empty")));
+  request.AddFilePart(u"file", Wide(file), u"video/mp4");
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+
+  const std::vector<testing::ProgressReport> progress = sink.Progress();
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[0].fileBytesSent, 0u);
+  EXPECT_EQ(progress[1].fileBytesSent, 0u);
+  EXPECT_EQ(progress[1].fileSize, 0u);
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kStatusOk});
+  const sandbox::Request seen = servers.Requests().at(0);
+  EXPECT_NE(seen.body.find("Content-Type: video/mp4\r\n\r\n\r\n--"), std::string::npos);
+}
+
+TEST_P(PosterTest, CancellingAtTheFirstQuestionSendsNothingOfTheFile) {
+  const std::string file = files.WriteFile("clip.mp4", std::string(100000, 'Z'));
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/cancel")));
+  request.AddFilePart(u"file", Wide(file), u"application/octet-stream");
+  sink.CancelAtQuestion(1);
+
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kStatusCancelled);
+  EXPECT_EQ(result.outcome[1], -1);
+  EXPECT_TRUE(result.responseText.empty());
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kStatusCancelled});
+  EXPECT_EQ(sink.Progress().size(), 1u);
+
+  sandbox::HttpServer& server = std::u16string(GetParam()) == u"http://" ? servers.Plain() : servers.Tls();
+  ASSERT_TRUE(server.WaitForRequests(1, 5000)) << "the part header went out before the question";
+  const sandbox::Request seen = server.Requests().at(0);
+  EXPECT_FALSE(seen.bodyComplete);
+  EXPECT_NE(seen.raw.find("filename=\""), std::string::npos);
+  EXPECT_EQ(seen.raw.find('Z'), std::string::npos);
+}
+
+TEST_P(PosterTest, AnHttpErrorIsStillATransferSuccess) {
+  servers.SetHandler([](const sandbox::Request&) { return Answer(500, "server says no"); });
+  const std::string file = files.WriteFile("clip.mp4", "abc");
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/fail")));
+  request.AddFilePart(u"file", Wide(file), u"application/octet-stream");
+
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], 500);
+  EXPECT_EQ(result.responseText, "server says no");
+}
+
+TEST_P(PosterTest, AMissingFileFailsAtItsPartWithoutFileNotifications) {
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/missing")));
+  request.AddFormField("title", "t");
+  request.AddFilePart(u"file", u"/nonexistent/dir/none.mp4", u"application/octet-stream");
+
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status & 0xFFFF0000u, 0x80070000u);
+  EXPECT_TRUE(result.status == kFileNotFoundStatus ||
+              result.status == static_cast<int32_t>(0x80070003u));
+  EXPECT_EQ(result.outcome[1], -1);
+  for (const std::string& e : sink.Events()) {
+    EXPECT_NE(e, "file-begin");
+    EXPECT_NE(e, "file-end");
+  }
+}
+
+TEST_P(PosterTest, TheRateCarriesOverFromFileToFileAndUploadToUpload) {
+  const std::string first = files.WriteFile("a.mp4", std::string(70000, 'a'));
+  const std::string second = files.WriteFile("b.mp4", std::string(90000, 'b'));
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(Address(u"/rate")));
+  request.AddFilePart(u"a", Wide(first), u"application/octet-stream");
+  request.AddFilePart(u"b", Wide(second), u"application/octet-stream");
+  request.rateEstimate = 1000;
+
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+  std::vector<testing::ProgressReport> progress = sink.Progress();
+  ASSERT_GE(progress.size(), 4u);
+  EXPECT_EQ(progress.front().bytesPerTick, 1000u);
+  EXPECT_EQ(progress.front().fileTicksLeft, 70u);
+  EXPECT_EQ(progress.front().totalTicksLeft, 160u);
+  EXPECT_EQ(progress.front().totalBytes, 160000u);
+  size_t secondStart = 0;
+  for (size_t i = 0; i < progress.size(); ++i) {
+    if (progress[i].filePath == Wide(second)) {
+      secondStart = i;
+      break;
+    }
+  }
+  ASSERT_GT(secondStart, 0u);
+  EXPECT_EQ(progress[secondStart].bytesPerTick, progress[secondStart - 1].bytesPerTick);
+  EXPECT_EQ(progress[secondStart].totalBytesSent, 70000u);
+  EXPECT_EQ(request.rateEstimate, progress.back().bytesPerTick);
+
+  RecordingSink again;
+  const uint32_t carried = request.rateEstimate;
+  ASSERT_EQ(PostRequest(request, again).status, kStatusOk);
+  EXPECT_EQ(again.Progress().front().bytesPerTick, carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, PosterTest, ::testing::Values(u"http://", u"https://"),
+                         [](const auto& info) {
+                           return std::u16string(info.param) == u"http://" ? "Http" : "Https";
+                         });
+
+TEST(PosterTransportTest, Port443WithThePlainSchemeGoesOverTls) {
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test:443/p"));
+  RecordingSink sink;
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+  EXPECT_TRUE(servers.Plain().Requests().empty());
+  ASSERT_EQ(servers.Tls().Requests().size(), 1u);
+}
+
+TEST(PosterTransportTest, CertificatesForOtherHostsOrFromUnknownCasAreRefused) {
+  struct Case {
+    std::vector<std::string> certificateHosts;
+    bool trustedCa;
+    int32_t status;
+  };
+  for (const Case& c : {Case{{"other.test"}, true, kNameMismatchStatus},
+                        Case{{"upload.test"}, false, kUntrustedCaStatus}}) {
+    LocalServers servers({"upload.test"}, c.certificateHosts, c.trustedCa);
+    servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+    UploadRequest request;
+    ASSERT_TRUE(request.SetAddress(u"https://upload.test/p"));
+    RecordingSink sink;
+    PostResult result = PostRequest(request, sink);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.outcome[1], -1);
+    EXPECT_TRUE(servers.Tls().Requests().empty());
+  }
+}
+
+TEST(PosterTransportTest, ADroppedConnectionEndsTheFileWithTheFailure) {
+  TemporaryDirectory files;
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  sandbox::Fault drop;
+  drop.kind = sandbox::Fault::Kind::kDropAfterBytes;
+  drop.bytes = 1 << 20;
+  servers.Plain().InjectFault("", drop);
+  const std::string file = files.WriteFile("big.mp4", std::string(8 << 20, 'd'));
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/drop"));
+  request.AddFilePart(u"file", platform::ConvertUtf8ToWide(file), u"application/octet-stream");
+  RecordingSink sink;
+
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status & 0xFFFF0000u, 0x80070000u) << std::hex << result.status;
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{result.status});
+  EXPECT_EQ(result.outcome[1], -1);
+}
+
+TEST(PosterTransportTest, AStalledServerFailsWithATimeOut) {
+  testing::ScopedEnvironment stall("ONLINEUPLOAD_STALL_TIMEOUT_MS", "1500");
+  TemporaryDirectory files;
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  sandbox::Fault stallFault;
+  stallFault.kind = sandbox::Fault::Kind::kStall;
+  stallFault.bytes = 1 << 20;
+  servers.Plain().InjectFault("", stallFault);
+  const std::string file = files.WriteFile("big.mp4", std::string(32 << 20, 's'));
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/stall"));
+  request.AddFilePart(u"file", platform::ConvertUtf8ToWide(file), u"application/octet-stream");
+  RecordingSink sink;
+
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kTimeoutStatus);
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kTimeoutStatus});
+}
+
+TEST(PosterTransportTest, AnAddressThatWasNeverAcceptedFailsToConnect) {
+  UploadRequest request;
+  RecordingSink sink;
+  PostResult result = PostRequest(request, sink);
+  EXPECT_NE(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], -1);
+}
+
+}  // namespace
+}  // namespace onlineupload
