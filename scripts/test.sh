@@ -15,3 +15,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=addres
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -L "unit|net"
+
+# The upload thread and the transport once more under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=thread
+cmake --build build-tsan -j "$jobs" --target net_tests
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L net -R "UploadThread|Poster"
