@@ -69,6 +69,13 @@ class TestCertificates {
   static std::unique_ptr<TestCertificates> Generate(const std::string& directory,
                                                     const std::vector<std::string>& hosts,
                                                     const std::string& caName = "onlineupload sandbox CA");
+  // The same with the server certificate valid from now + notBeforeSeconds to now +
+  // notAfterSeconds (negative: in the past), e.g. to serve an expired certificate.
+  static std::unique_ptr<TestCertificates> GenerateWithValidity(const std::string& directory,
+                                                                const std::vector<std::string>& hosts,
+                                                                const std::string& caName,
+                                                                long notBeforeSeconds,
+                                                                long notAfterSeconds);
   const std::string& CaFile() const;          // PEM of the CA, for ONLINEUPLOAD_CA_BUNDLE
   const std::string& CertificateFile() const;  // server certificate PEM
   const std::string& KeyFile() const;          // server key PEM
@@ -102,9 +109,16 @@ class HttpServer {
   uint16_t Port() const;
 
   void SetHandler(Handler handler);  // default: 404
+  // Told of every finished request with the status answered (0: none, e.g. a dropped or
+  // stalled connection); runs on the connection's thread.
+  using Reporter = std::function<void(const Request&, int status)>;
+  void SetReporter(Reporter reporter);
   // Faults apply to requests whose path equals pathPrefix or starts with it ("" = all); each
   // fault is used `count` times (0 = until cleared), oldest first.
   void InjectFault(const std::string& pathPrefix, Fault fault, unsigned count = 1);
+  // The same, only for requests whose Host (without port, case-insensitive) is host.
+  void InjectHostFault(const std::string& host, const std::string& pathPrefix, Fault fault,
+                       unsigned count = 1);
   void ClearFaults();
 
   std::vector<Request> Requests() const;  // recorded so far, in arrival order

@@ -1,0 +1,52 @@
+// connection_session.h - serves the requests of one connection: framing, faults, recording.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sandbox/server/http_server.h"
+#include "sandbox/server/socket_stream.h"
+
+namespace onlineupload::sandbox {
+
+// What a session needs of its server.
+class SessionHost {
+ public:
+  virtual ~SessionHost() = default;
+  virtual uint64_t BodyLimit() const = 0;
+  virtual std::optional<Fault> TakeFault(const Request& request) = 0;
+  virtual void Record(const Request& request) = 0;
+  virtual Response Handle(const Request& request) = 0;
+  // Called once a request is over; status 0 when no answer went out.
+  virtual void Report(const Request& request, int status) = 0;
+  // Sleeps up to milliseconds (forever when absent); false when the server stops meanwhile.
+  virtual bool SleepUnlessStopped(std::optional<uint32_t> milliseconds) = 0;
+};
+
+class ConnectionSession {
+ public:
+  ConnectionSession(SocketStream& stream, bool secure, SessionHost& host);
+  void Run();  // until the peer closes, a request ends the connection, or the server stops
+
+ private:
+  enum class HeadRead { kComplete, kNothing, kPartial, kTooLarge };
+
+  bool ServeOne();  // true: keep the connection for another request
+  HeadRead ReadHead(std::string& head);
+  bool ReadBody(Request& request, uint64_t upTo);  // false when the peer ends first
+  std::optional<uint64_t> BodyLength(Request& request);  // nullopt: request already refused
+  bool AnswerFaulted(Request& request, const Fault& fault);
+  bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
+  void Refuse(Request& request, int status, std::string_view why);
+  void AppendBody(Request& request, std::string_view bytes);
+
+  SocketStream& stream;
+  bool secure;
+  SessionHost& host;
+  bool abrupt = false;  // the connection ends without a goodbye (a dropped-connection fault)
+  std::string pending;  // received bytes not yet consumed by a request
+};
+
+}  // namespace onlineupload::sandbox

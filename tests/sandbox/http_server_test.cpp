@@ -1,0 +1,443 @@
+// http_server_test.cpp - the sandbox's HTTP server: exact recording, framing, keep-alive, faults,
+// TLS certificates, driven by a raw socket client.
+#include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "raw_client.h"
+#include "sandbox/server/http_server.h"
+
+namespace onlineupload::sandbox {
+namespace {
+
+using testing::ExchangeOnce;
+using testing::RawClient;
+
+Response Echo(const Request& request) {
+  Response response;
+  response.headers.push_back({"Content-Type", "text/plain"});
+  response.body = request.method + " " + request.path + " " + request.body;
+  return response;
+}
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.SetHandler(Echo);
+    ASSERT_TRUE(server.Start());
+  }
+  HttpServer server{HttpServer::Options{}};
+};
+
+TEST_F(HttpServerTest, RecordsTheExactBytesAndParsesThem) {
+  const std::string request =
+      "POST /me/videos?access_token=a%20b&x=1 HTTP/1.1\r\n"
+      "Host: Graph.Example.COM:443\r\n"
+      "X-Spaced:   padded value  \r\n"
+      "Content-Length: 11\r\n"
+      "\r\n"
+      "hello\r\nbody";
+  const auto response = ExchangeOnce(server.Port(), request);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, "POST /me/videos hello\r\nbody");
+
+  const auto recorded = server.Requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  const Request& r = recorded[0];
+  EXPECT_EQ(r.raw, request);
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.target, "/me/videos?access_token=a%20b&x=1");
+  EXPECT_EQ(r.path, "/me/videos");
+  EXPECT_EQ(r.query, "access_token=a%20b&x=1");
+  EXPECT_EQ(r.version, "HTTP/1.1");
+  EXPECT_EQ(r.Host(), "graph.example.com");
+  ASSERT_NE(r.Find("x-spaced"), nullptr);
+  EXPECT_EQ(*r.Find("x-spaced"), "padded value");
+  EXPECT_EQ(r.body, "hello\r\nbody");
+  EXPECT_EQ(r.bodyLength, 11u);
+  EXPECT_TRUE(r.bodyComplete);
+  EXPECT_FALSE(r.secure);
+}
+
+TEST_F(HttpServerTest, KeepsConnectionsAliveUntilAskedToClose) {
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  for (const char* path : {"/one", "/two"}) {
+    ASSERT_TRUE(client->Send(std::string("GET ") + path + " HTTP/1.1\r\nHost: a\r\n\r\n"));
+    const auto response = client->ReadResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, std::string("GET ") + path + " ");
+    EXPECT_EQ(*response->Header("Connection"), "keep-alive");
+  }
+  ASSERT_TRUE(client->Send("GET /three HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+  const auto last = client->ReadResponse();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(*last->Header("Connection"), "close");
+  EXPECT_TRUE(client->ClosedWithin(2000));
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->Send(
+      "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc"
+      "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nde"));
+  const auto first = client->ReadResponse();
+  const auto second = client->ReadResponse();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->body, "POST /a abc");
+  EXPECT_EQ(second->body, "POST /b de");
+}
+
+TEST(HttpServerDefaults, AnswersNotFoundWithoutHandler) {
+  HttpServer server{HttpServer::Options{}};
+  ASSERT_TRUE(server.Start());
+  const auto response = ExchangeOnce(server.Port(), "GET /anything HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 404);
+}
+
+TEST_F(HttpServerTest, RefusesMalformedRequests) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+  };
+  const Case cases[] = {
+      {"bare LF line ends", "GET / HTTP/1.1\nHost: a\n\n\r\n\r\n", 400},
+      {"two spaces in request line", "GET  / HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      {"unknown version", "GET / HTTP/2.0\r\nHost: a\r\n\r\n", 400},
+      {"missing Host", "GET / HTTP/1.1\r\nAccept: */*\r\n\r\n", 400},
+      {"two Host headers", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"space before colon", "GET / HTTP/1.1\r\nHost : a\r\n\r\n", 400},
+      {"folded header", "GET / HTTP/1.1\r\nHost: a\r\nX: y\r\n z\r\n\r\n", 400},
+      {"header without colon", "GET / HTTP/1.1\r\nHost: a\r\nNoColon\r\n\r\n", 400},
+      {"target not a path", "GET index.html HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      {"non-numeric length", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1x\r\n\r\nz", 400},
+      {"conflicting lengths", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nzz", 400},
+      {"chunked body", "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 411},
+      {"body without length", "POST / HTTP/1.1\r\nHost: a\r\n\r\nbody", 411},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.ClearRequests();
+    const auto client = RawClient::Connect(server.Port());
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->Send(c.bytes));
+    const auto response = client->ReadResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_TRUE(client->ClosedWithin(3000));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].raw.substr(0, 10), c.bytes.substr(0, 10));
+  }
+}
+
+TEST_F(HttpServerTest, PostWithoutLengthAndWithoutBodyIsEmpty) {
+  const auto response = ExchangeOnce(server.Port(), "POST /empty HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, "POST /empty ");
+}
+
+TEST_F(HttpServerTest, ShortBodyFollowedByHalfCloseIsRecordedIncomplete) {
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->Send("POST /up HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\n0123456789"));
+  client->HalfClose();
+  const auto response = client->ReadResponse();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 400);
+  const auto recorded = server.Requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_FALSE(recorded[0].bodyComplete);
+  EXPECT_EQ(recorded[0].bodyLength, 10u);
+  EXPECT_EQ(recorded[0].body, "0123456789");
+}
+
+TEST(HttpServerBodyLimit, KeepsOnlyTheStartOfLargeBodiesButCountsAll) {
+  HttpServer::Options options;
+  options.bodyLimit = 4;
+  HttpServer server(options);
+  server.SetHandler(Echo);
+  ASSERT_TRUE(server.Start());
+  const std::string head = "POST /big HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n";
+  const auto response = ExchangeOnce(server.Port(), head + "abcdefghij");
+  ASSERT_TRUE(response);
+  const Request r = server.Requests().at(0);
+  EXPECT_EQ(r.body, "abcd");
+  EXPECT_EQ(r.raw, head + "abcd");
+  EXPECT_EQ(r.bodyLength, 10u);
+  EXPECT_TRUE(r.bodyComplete);
+}
+
+const std::string kUpload = "POST /upload/file HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n0123456789";
+
+TEST_F(HttpServerTest, StatusFaultReplacesTheAnswerOnceOnMatchingPathsOnly) {
+  Fault fault;
+  fault.kind = Fault::Kind::kStatus;
+  fault.status = 503;
+  fault.body = "busy";
+  server.InjectFault("/upload", fault);
+
+  const auto other = ExchangeOnce(server.Port(), "GET /elsewhere HTTP/1.1\r\nHost: a\r\n\r\n");
+  const auto faulted = ExchangeOnce(server.Port(), kUpload);
+  const auto normal = ExchangeOnce(server.Port(), kUpload);
+  ASSERT_TRUE(other && faulted && normal);
+  EXPECT_EQ(other->status, 200);
+  EXPECT_EQ(faulted->status, 503);
+  EXPECT_EQ(faulted->body, "busy");
+  EXPECT_EQ(normal->status, 200);
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(HttpServerTest, HostFaultOnlyHitsThatHost) {
+  Fault fault;
+  fault.status = 500;
+  server.InjectHostFault("api.example.com", "/", fault, 0);
+  const auto miss = ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: www.example.com\r\n\r\n");
+  const auto hit1 = ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: API.example.com:8443\r\n\r\n");
+  const auto hit2 = ExchangeOnce(server.Port(), "GET /x HTTP/1.1\r\nHost: api.example.com\r\n\r\n");
+  ASSERT_TRUE(miss && hit1 && hit2);
+  EXPECT_EQ(miss->status, 200);
+  EXPECT_EQ(hit1->status, 500);
+  EXPECT_EQ(hit2->status, 500);
+  server.ClearFaults();
+  EXPECT_EQ(ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: api.example.com\r\n\r\n")->status, 200);
+}
+
+TEST_F(HttpServerTest, GarbageFaultReplacesTheBody) {
+  Fault fault;
+  fault.kind = Fault::Kind::kGarbageBody;
+  server.InjectFault("", fault, 2);
+  const auto random = ExchangeOnce(server.Port(), kUpload);
+  ASSERT_TRUE(random);
+  EXPECT_EQ(random->status, 200);
+  EXPECT_TRUE(random->complete);
+  EXPECT_NE(random->body, "POST /upload/file 0123456789");
+  EXPECT_FALSE(random->body.empty());
+
+  server.ClearFaults();
+  fault.body = "<html>not json";
+  server.InjectFault("", fault);
+  const auto given = ExchangeOnce(server.Port(), kUpload);
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->body, "<html>not json");
+}
+
+TEST_F(HttpServerTest, TruncatedFaultAnnouncesTheWholeBodyAndCloses) {
+  Fault fault;
+  fault.kind = Fault::Kind::kTruncatedBody;
+  fault.bytes = 5;
+  server.InjectFault("/upload", fault);
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->Send(kUpload));
+  const auto response = client->ReadResponse(3000);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(*response->Header("Content-Length"), "28");
+  EXPECT_FALSE(response->complete);
+  EXPECT_EQ(response->body, "POST ");
+}
+
+TEST_F(HttpServerTest, DropFaultClosesAfterThatManyBodyBytes) {
+  Fault fault;
+  fault.kind = Fault::Kind::kDropAfterBytes;
+  fault.bytes = 4;
+  server.InjectFault("/upload", fault);
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->Send(kUpload.substr(0, kUpload.size() - 6)));  // head + 4 body bytes
+  EXPECT_EQ(client->ReadUntilClosed(3000), "");
+  ASSERT_TRUE(server.WaitForRequests(1, 3000));
+  const Request r = server.Requests()[0];
+  EXPECT_EQ(r.bodyLength, 4u);
+  EXPECT_FALSE(r.bodyComplete);
+}
+
+TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
+  HttpServer server{HttpServer::Options{}};
+  server.SetHandler(Echo);
+  ASSERT_TRUE(server.Start());
+  Fault fault;
+  fault.kind = Fault::Kind::kStall;
+  fault.bytes = 2;
+  server.InjectFault("/upload", fault);
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->Send(kUpload));
+  ASSERT_TRUE(server.WaitForRequests(1, 3000));
+  EXPECT_EQ(server.Requests()[0].bodyLength, 2u);
+  EXPECT_FALSE(client->ReadResponse(300));
+  server.Stop();  // must not hang on the stalled connection
+  EXPECT_TRUE(client->ClosedWithin(3000));
+}
+
+TEST_F(HttpServerTest, DelayFaultAnswersNormallyButLater) {
+  Fault fault;
+  fault.kind = Fault::Kind::kDelay;
+  fault.milliseconds = 300;
+  server.InjectFault("/upload", fault);
+  const auto start = std::chrono::steady_clock::now();
+  const auto response = ExchangeOnce(server.Port(), kUpload);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->body, "POST /upload/file 0123456789");
+  EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+}
+
+TEST(HttpServerStop, UnblocksIdleConnectionsAndRefusesNewOnes) {
+  HttpServer server{HttpServer::Options{}};
+  ASSERT_TRUE(server.Start());
+  const uint16_t port = server.Port();
+  const auto idle = RawClient::Connect(port);
+  const auto halfHead = RawClient::Connect(port);
+  ASSERT_TRUE(idle && halfHead);
+  ASSERT_TRUE(halfHead->Send("GET / HTTP/1.1\r\nHo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  server.Stop();
+  EXPECT_TRUE(idle->ClosedWithin(3000));
+  EXPECT_FALSE(RawClient::Connect(port));
+}
+
+// TLS
+
+const std::vector<std::string> kEmulatedHosts = {
+    "www.facebook.com",   "graph.facebook.com",    "graph-video.facebook.com",
+    "api.dailymotion.com", "www.dailymotion.com",   "upload.dailymotion.com",
+    "vimeo.com",          "www.vimeo.com",         "api.vimeo.com",
+    "accounts.google.com", "www.googleapis.com",    "oauth2.googleapis.com",
+    "gdata.youtube.com",  "uploads.gdata.youtube.com", "www.youtube.com"};
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    char pattern[] = "/tmp/onlineupload-certs-XXXXXX";
+    path = ::mkdtemp(pattern);
+  }
+  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+X509* ReadCertificate(const std::string& file) {
+  FILE* f = std::fopen(file.c_str(), "r");
+  if (f == nullptr) return nullptr;
+  X509* certificate = PEM_read_X509(f, nullptr, nullptr, nullptr);
+  std::fclose(f);
+  return certificate;
+}
+
+TEST(TestCertificates, ServerCertificateNamesEveryHostAndChainsToTheCa) {
+  TemporaryDirectory directory;
+  const auto certificates = TestCertificates::Generate(directory.path, kEmulatedHosts);
+  ASSERT_TRUE(certificates);
+  X509* server = ReadCertificate(certificates->CertificateFile());
+  X509* ca = ReadCertificate(certificates->CaFile());
+  ASSERT_TRUE(server && ca);
+  for (const std::string& host : kEmulatedHosts) {
+    EXPECT_EQ(X509_check_host(server, host.c_str(), host.size(), 0, nullptr), 1) << host;
+  }
+  EXPECT_EQ(X509_check_host(server, "localhost", 9, 0, nullptr), 1);
+  EXPECT_EQ(X509_check_ip_asc(server, "127.0.0.1", 0), 1);
+  EXPECT_NE(X509_check_host(server, "evil.facebook.com", 17, 0, nullptr), 1);
+  EXPECT_EQ(X509_check_ca(ca), 1);
+  EXPECT_EQ(X509_check_ca(server), 0);
+
+  X509_STORE* store = X509_STORE_new();
+  X509_STORE_add_cert(store, ca);
+  X509_STORE_CTX* context = X509_STORE_CTX_new();
+  X509_STORE_CTX_init(context, store, server, nullptr);
+  EXPECT_EQ(X509_verify_cert(context), 1) << X509_verify_cert_error_string(X509_STORE_CTX_get_error(context));
+  X509_STORE_CTX_free(context);
+  X509_STORE_free(store);
+  X509_free(server);
+  X509_free(ca);
+}
+
+class TlsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    certificates = TestCertificates::Generate(directory.path, kEmulatedHosts);
+    ASSERT_TRUE(certificates);
+    HttpServer::Options options;
+    options.tls = true;
+    options.certificateFile = certificates->CertificateFile();
+    options.keyFile = certificates->KeyFile();
+    server = std::make_unique<HttpServer>(options);
+    server->SetHandler(Echo);
+    ASSERT_TRUE(server->Start());
+  }
+  TemporaryDirectory directory;
+  std::unique_ptr<TestCertificates> certificates;
+  std::unique_ptr<HttpServer> server;
+};
+
+TEST_F(TlsServerTest, VerifiedHandshakeForEveryHostAndExactRecording) {
+  for (const std::string& host : kEmulatedHosts) {
+    SCOPED_TRACE(host);
+    long verify = -1;
+    const auto client = RawClient::ConnectTls(server->Port(), certificates->CaFile(), host, &verify);
+    ASSERT_TRUE(client) << X509_verify_cert_error_string(verify);
+    const std::string request = "POST /x HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2\r\n\r\nok";
+    ASSERT_TRUE(client->Send(request));
+    const auto response = client->ReadResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "POST /x ok");
+    const Request last = server->Requests().back();
+    EXPECT_EQ(last.raw, request);
+    EXPECT_TRUE(last.secure);
+  }
+}
+
+TEST_F(TlsServerTest, ClientsRejectOtherHostsAndOtherCas) {
+  long verify = 0;
+  EXPECT_FALSE(RawClient::ConnectTls(server->Port(), certificates->CaFile(), "www.example.org", &verify));
+  EXPECT_EQ(verify, X509_V_ERR_HOSTNAME_MISMATCH);
+
+  const auto stranger = TestCertificates::Generate(directory.path, {"www.facebook.com"}, "another CA");
+  ASSERT_TRUE(stranger);
+  EXPECT_NE(stranger->CaFile(), certificates->CaFile());
+  EXPECT_FALSE(RawClient::ConnectTls(server->Port(), stranger->CaFile(), "www.facebook.com", &verify));
+  EXPECT_EQ(verify, X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
+  EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST(TlsExpired, ExpiredServerCertificateIsRejected) {
+  TemporaryDirectory directory;
+  const auto expired =
+      TestCertificates::GenerateWithValidity(directory.path, {"www.facebook.com"}, "expired", -7200, -3600);
+  ASSERT_TRUE(expired);
+  HttpServer::Options options;
+  options.tls = true;
+  options.certificateFile = expired->CertificateFile();
+  options.keyFile = expired->KeyFile();
+  HttpServer server(options);
+  ASSERT_TRUE(server.Start());
+  long verify = 0;
+  EXPECT_FALSE(RawClient::ConnectTls(server.Port(), expired->CaFile(), "www.facebook.com", &verify));
+  EXPECT_EQ(verify, X509_V_ERR_CERT_HAS_EXPIRED);
+}
+
+TEST(HttpServerStart, FailsOnMissingCertificateOrBusyPort) {
+  HttpServer::Options tls;
+  tls.tls = true;
+  tls.certificateFile = "/nonexistent/cert.pem";
+  tls.keyFile = "/nonexistent/key.pem";
+  EXPECT_FALSE(HttpServer(tls).Start());
+
+  HttpServer first{HttpServer::Options{}};
+  ASSERT_TRUE(first.Start());
+  HttpServer::Options same;
+  same.port = first.Port();
+  EXPECT_FALSE(HttpServer(same).Start());
+}
+
+}  // namespace
+}  // namespace onlineupload::sandbox
