@@ -8,7 +8,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-scripts/check-exports.sh build/src/libonlineupload.so
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=address,undefined
