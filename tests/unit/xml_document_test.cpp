@@ -1,0 +1,239 @@
+// xml_document_test.cpp - XmlDocument's status protocol: loading, selection, the capacity rules.
+#include "util/xml_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "support/locale_guard.h"
+
+namespace onlineupload {
+namespace {
+
+const char16_t kVimeoQuota[] =
+    u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    u"<rsp generated_in=\"0.0123\" stat=\"ok\">\n"
+    u"  <user id=\"1234567\" is_plus=\"0\">\n"
+    u"    <upload_space free=\"524288000\" max=\"524288000\" used=\"0\"/>\n"
+    u"  </user>\n"
+    u"</rsp>\n";
+
+const char16_t kProfile[] =
+    u"<?xml version='1.0' encoding='UTF-8'?>"
+    u"<entry xmlns='http://www.w3.org/2005/Atom' xmlns:yt='http://gdata.youtube.com/schemas/2007'>"
+    u"<id>tag:youtube.com,2008:user:joerg</id>"
+    u"<yt:maxUploadDuration seconds=' 900.5s'/>"
+    u"<yt:username display='J\u00f6rg'>joerg</yt:username>"
+    u"</entry>";
+
+class XmlDocumentTest : public ::testing::Test {
+ protected:
+  void Load(const char16_t* text) {
+    int32_t status = -1;
+    document.Create(&status);
+    ASSERT_EQ(status, kStatusOk);
+    ASSERT_EQ(document.LoadXml(text), kStatusOk);
+  }
+  void TearDown() override { document.Close(); }
+
+  XmlDocument document;
+};
+
+TEST_F(XmlDocumentTest, ReadsAttributesOfTheSelectedNode) {
+  Load(kVimeoQuota);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("rsp/user")), kStatusOk);
+  char16_t wide[4096];
+  uint32_t capacity = 4096;
+  ASSERT_EQ(document.GetAttribute("id", wide, &capacity), kStatusOk);
+  EXPECT_EQ(std::u16string(wide), u"1234567");
+  EXPECT_EQ(capacity, 7u);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("rsp/user/upload_space")), kStatusOk);
+  char narrow[4096];
+  capacity = 4096;
+  ASSERT_EQ(document.GetAttributeNarrow("free", narrow, &capacity), kStatusOk);
+  EXPECT_EQ(std::string(narrow), "524288000");
+  EXPECT_EQ(capacity, 9u);
+  EXPECT_EQ(document.ClearAttributes(), kStatusOk);
+  capacity = 4096;
+  EXPECT_EQ(document.GetAttribute("free", wide, &capacity), kStatusNothingToDo);
+}
+
+// A value of capacity - 1 characters fits with its terminator; capacity characters do not.
+TEST_F(XmlDocumentTest, CapacityProtocol) {
+  Load(u"<r v='abcde' e=''/>");
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kStatusOk);
+  struct Case {
+    const char* name;
+    uint32_t capacity;
+    int32_t status;
+    std::u16string buffer;
+    uint32_t capacityAfter;
+  };
+  const std::vector<Case> cases = {
+      {"v", 6, kStatusOk, u"abcde", 5},      {"v", 5, kStatusInvalidArg, u"", 5},
+      {"v", 1, kStatusInvalidArg, u"", 5},   {"e", 1, kStatusOk, u"", 0},
+      {"missing", 100, kStatusFail, u"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " capacity " << c.capacity);
+    char16_t wide[16];
+    std::fill(std::begin(wide), std::end(wide), u'#');
+    uint32_t capacity = c.capacity;
+    EXPECT_EQ(document.GetAttribute(c.name, wide, &capacity), c.status);
+    EXPECT_EQ(std::u16string(wide, c.buffer.size() + 1), c.buffer + u'\0');
+    EXPECT_EQ(capacity, c.capacityAfter);
+
+    char narrow[16];
+    std::fill(std::begin(narrow), std::end(narrow), '#');
+    capacity = c.capacity;
+    EXPECT_EQ(document.GetAttributeNarrow(c.name, narrow, &capacity), c.status);
+    EXPECT_EQ(std::string(narrow, c.buffer.size() + 1),
+              std::string(c.buffer.begin(), c.buffer.end()) + '\0');
+    EXPECT_EQ(capacity, c.capacityAfter);
+  }
+}
+
+TEST_F(XmlDocumentTest, NullBufferAsksForTheLengthAndNullCapacityIsRefused) {
+  Load(kProfile);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:username")), kStatusOk);
+  uint32_t capacity = 0;
+  EXPECT_EQ(document.GetAttribute("display", nullptr, &capacity), kStatusOk);
+  EXPECT_EQ(capacity, 4u);
+  std::u16string display(capacity + 1, u'#');
+  capacity += 1;
+  ASSERT_EQ(document.GetAttribute("display", display.data(), &capacity), kStatusOk);
+  EXPECT_EQ(display, std::u16string(u"J\u00f6rg") + u'\0');
+  capacity = 7;
+  EXPECT_EQ(document.GetAttribute("missing", nullptr, &capacity), kStatusFail);
+  EXPECT_EQ(capacity, 0u);
+  EXPECT_EQ(document.GetAttribute("display", display.data(), nullptr), kStatusInvalidArg);
+  EXPECT_EQ(document.GetAttributeNarrow("display", nullptr, nullptr), kStatusInvalidArg);
+}
+
+TEST_F(XmlDocumentTest, NarrowValuesUseTheThreadCodePage) {
+  Load(kProfile);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:username")), kStatusOk);
+  char narrow[16];
+  uint32_t capacity = sizeof narrow;
+  {
+    testing::LocaleGuard c("C");
+    ASSERT_TRUE(c.Active());
+    ASSERT_EQ(document.GetAttributeNarrow("display", narrow, &capacity), kStatusOk);
+    EXPECT_EQ(std::string(narrow), "J?rg");
+  }
+  testing::LocaleGuard utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.Active());
+  capacity = sizeof narrow;
+  ASSERT_EQ(document.GetAttributeNarrow("display", narrow, &capacity), kStatusOk);
+  EXPECT_EQ(std::string(narrow), "J\xC3\xB6rg");
+  EXPECT_EQ(capacity, 5u) << "lengths count bytes";
+}
+
+TEST_F(XmlDocumentTest, ProfileEntryUnderADefaultNamespace) {
+  Load(kProfile);
+  std::u16string text = u"previous";
+  EXPECT_EQ(document.GetNodeText("entry/yt:username", text), 1);
+  EXPECT_EQ(text, u"joerg");
+  EXPECT_EQ(document.GetNodeText("entry/id", text), 1);
+  EXPECT_EQ(text, u"tag:youtube.com,2008:user:joerg");
+  text = u"previous";
+  EXPECT_EQ(document.GetNodeText("entry/yt:playlistId", text), 0);
+  EXPECT_EQ(text, u"previous");
+  EXPECT_EQ(document.GetNodeText("feed/id", text), 0);
+
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:maxUploadDuration")),
+            kStatusOk);
+  double seconds = -1;
+  EXPECT_EQ(document.GetAttributeNumber("seconds", &seconds), kStatusOk);
+  EXPECT_EQ(seconds, 900.5);
+  seconds = -1;
+  EXPECT_EQ(document.GetAttributeNumber("missing", &seconds), kStatusFail);
+  EXPECT_EQ(seconds, 0.0);
+}
+
+TEST_F(XmlDocumentTest, WithoutACurrentSetThereIsNothingToDo) {
+  Load(u"<r a='1'/>");
+  char16_t wide[8] = u"keep";
+  char narrow[8] = "keep";
+  uint32_t capacity = 8;
+  EXPECT_EQ(document.GetAttribute("a", wide, &capacity), kStatusNothingToDo);
+  EXPECT_EQ(document.GetAttributeNarrow("a", narrow, &capacity), kStatusNothingToDo);
+  EXPECT_EQ(document.SetAttribute("a", "2"), kStatusNothingToDo);
+  EXPECT_EQ(std::u16string(wide), u"keep");
+  EXPECT_EQ(std::string(narrow), "keep");
+  EXPECT_EQ(capacity, 8u);
+  double number = -1;
+  EXPECT_EQ(document.GetAttributeNumber("a", &number), kStatusNothingToDo);
+}
+
+TEST_F(XmlDocumentTest, SelectingANullNodeKeepsTheCurrentSet) {
+  Load(u"<r a='1'><c a='2'/></r>");
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kStatusOk);
+  EXPECT_EQ(document.SelectAttributes(document.SelectNode("r/missing")), kStatusFail);
+  char16_t wide[8];
+  uint32_t capacity = 8;
+  ASSERT_EQ(document.GetAttribute("a", wide, &capacity), kStatusOk);
+  EXPECT_EQ(std::u16string(wide), u"1");
+}
+
+TEST_F(XmlDocumentTest, SetAttributeAddsToTheCurrentSet) {
+  Load(u"<r a='1'/>");
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kStatusOk);
+  EXPECT_EQ(document.SetAttribute("b", "two"), kStatusOk);
+  EXPECT_EQ(document.SetAttribute("a", "one"), kStatusOk);
+  EXPECT_EQ(document.SetAttribute("", "x"), kStatusFail);
+  char narrow[8];
+  uint32_t capacity = 8;
+  ASSERT_EQ(document.GetAttributeNarrow("b", narrow, &capacity), kStatusOk);
+  EXPECT_EQ(std::string(narrow), "two");
+  capacity = 8;
+  ASSERT_EQ(document.GetAttributeNarrow("a", narrow, &capacity), kStatusOk);
+  EXPECT_EQ(std::string(narrow), "one");
+}
+
+TEST(XmlDocumentLoadTest, EmptyOrTruncatedAnswersFail) {
+  for (const char16_t* text : {u"", u"<rsp stat=\"ok\"><user id=\"1\">", u"<rsp",
+                               u"<html><body>502 Bad Gateway</body>", u"{\"error\":1}"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(text)));
+    XmlDocument document;
+    int32_t status = -1;
+    document.Create(&status);
+    EXPECT_EQ(status, kStatusOk);
+    EXPECT_EQ(document.LoadXml(text), kStatusFail);
+    EXPECT_TRUE(document.SelectNode("rsp").IsNull());
+    std::u16string out;
+    EXPECT_EQ(document.GetNodeText("rsp/user", out), 0);
+    document.Close();
+  }
+}
+
+TEST(XmlDocumentLoadTest, NothingWorksBeforeCreateOrAfterClose) {
+  XmlDocument document;
+  EXPECT_EQ(document.LoadXml(u"<r/>"), kStatusFail);
+  EXPECT_TRUE(document.SelectNode("r").IsNull());
+  int32_t status = -1;
+  document.Create(&status);
+  ASSERT_EQ(document.LoadXml(u"<r/>"), kStatusOk);
+  EXPECT_FALSE(document.SelectNode("r").IsNull());
+  document.Close();
+  EXPECT_TRUE(document.SelectNode("r").IsNull());
+  EXPECT_EQ(document.LoadXml(u"<r/>"), kStatusFail);
+}
+
+TEST(ParseLeadingDoubleTest, ReadsLikeStrtodInAnyLocale) {
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"900", 900.0},      {" \t12.5abc", 12.5},  {"-3e2", -300.0}, {"+7.25", 7.25}, {".5", 0.5},
+      {"1e", 1.0},         {"abc", 0.0},          {"", 0.0},        {"+-1", 0.0},    {"1,5", 1.0},
+      {"1e400", HUGE_VAL}, {"-1e400", -HUGE_VAL}, {"1e-400", 0.0},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseLeadingDouble(text), value);
+  }
+}
+
+}  // namespace
+}  // namespace onlineupload
