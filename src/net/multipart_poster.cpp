@@ -42,16 +42,14 @@ uint32_t DrawBoundaryNumber() {
   return std::uniform_int_distribution<uint32_t>(0, 0x7FFF)(generator);
 }
 
-std::unique_ptr<platform::HttpRequest> OpenPostRequest(PostContext& context,
-                                                       const UploadRequest& request,
-                                                       platform::HttpSession& session,
-                                                       std::unique_ptr<platform::HttpConnection>& connection) {
+std::unique_ptr<platform::HttpRequest> OpenPostRequest(
+    const UploadRequest& request, platform::HttpSession& session,
+    std::unique_ptr<platform::HttpConnection>& connection) {
   connection = session.Connect(ConvertWideToUtf8(request.host),
                                static_cast<uint16_t>(request.port), request.port == 443);
   if (!connection) return nullptr;
   std::u16string target = request.path.empty() ? u"/" : request.path;
   target += request.query;
-  (void)context;
   return connection->OpenRequest("POST", ConvertWideToUtf8(target));
 }
 
@@ -124,7 +122,7 @@ int32_t MultipartPoster::Post(PostContext& context, UploadRequest& request, int3
   session.SetStatusCallback(
       [&context](uint32_t event, const void* info) { OnInternetStatus(context, event, info); });
   std::unique_ptr<platform::HttpConnection> connection;
-  std::unique_ptr<platform::HttpRequest> http = OpenPostRequest(context, request, session, connection);
+  std::unique_ptr<platform::HttpRequest> http = OpenPostRequest(request, session, connection);
   if (!http) return platform::LastErrorStatus();
 
   std::u16string boundary = MakeBoundary();
