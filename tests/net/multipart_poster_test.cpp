@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "core/status.h"
@@ -324,6 +325,29 @@ TEST(PosterTransportTest, AnAddressThatWasNeverAcceptedFailsToConnect) {
   PostResult result = PostRequest(request, sink);
   EXPECT_NE(result.status, kStatusOk);
   EXPECT_EQ(result.outcome[1], -1);
+}
+
+}  // namespace
+}  // namespace onlineupload
+
+namespace onlineupload {
+namespace {
+
+TEST(PosterTransportTest, ABodyBeyondThirtyTwoBitsIsRefusedBeforeAnythingIsSent) {
+  TemporaryDirectory files;
+  LocalServers servers({"upload.test"});
+  const std::string path = files.Path() + "/huge.mp4";
+  std::filesystem::resize_file(files.WriteFile("huge.mp4", ""), 5ull << 30);  // sparse
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/huge"));
+  request.AddFilePart(u"file", platform::ConvertUtf8ToWide(path), u"application/octet-stream");
+  RecordingSink sink;
+
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, static_cast<int32_t>(0x800700DFu));
+  EXPECT_EQ(result.outcome[1], -1);
+  EXPECT_TRUE(servers.Requests().empty());
+  for (const std::string& e : sink.Events()) EXPECT_NE(e, "file-begin");
 }
 
 }  // namespace
