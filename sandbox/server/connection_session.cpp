@@ -13,6 +13,9 @@ namespace {
 
 constexpr size_t kMaxHeadBytes = 64 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
+// Memory set aside for a body up front: large uploads grow without copying, and a Content-Length
+// that lies cannot claim more than this before any byte arrives.
+constexpr uint64_t kMaxReservation = 256u << 20;
 // How long a POST without Content-Length may stay silent to count as having no body.
 constexpr int kBodylessGraceMs = 200;
 // How long a closing connection drains what the peer still sends.
@@ -68,10 +71,12 @@ ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
 }
 
 void ConnectionSession::AppendBody(Request& request, std::string_view bytes) {
-  const uint64_t room = request.bodyLength < host.BodyLimit() ? host.BodyLimit() - request.bodyLength : 0;
-  const std::string_view kept = bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(room, bytes.size())));
-  request.body.append(kept);
-  request.raw.append(kept);
+  const auto keep = [&](uint64_t limit) {
+    const uint64_t room = request.bodyLength < limit ? limit - request.bodyLength : 0;
+    return bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(room, bytes.size())));
+  };
+  request.body.append(keep(host.BodyLimit()));
+  request.raw.append(keep(host.RawBodyLimit()));
   request.bodyLength += bytes.size();
 }
 
@@ -150,6 +155,7 @@ bool ConnectionSession::ServeOne() {
     stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n");
   }
   const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(*length, fault->bytes) : *length;
+  request.body.reserve(static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
   const bool arrived = ReadBody(request, readUpTo);
   request.bodyComplete = request.bodyLength == *length;
   if (!arrived) {

@@ -15,7 +15,8 @@ namespace onlineupload::sandbox {
 class SessionHost {
  public:
   virtual ~SessionHost() = default;
-  virtual uint64_t BodyLimit() const = 0;
+  virtual uint64_t BodyLimit() const = 0;     // bytes of body kept in Request::body
+  virtual uint64_t RawBodyLimit() const = 0;  // bytes of body kept in Request::raw
   virtual std::optional<Fault> TakeFault(const Request& request) = 0;
   virtual void Record(const Request& request) = 0;
   virtual Response Handle(const Request& request) = 0;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -108,11 +109,17 @@ struct HttpServer::Impl : SessionHost {
     std::atomic<bool> done{false};
   };
 
-  explicit Impl(Options options) : options(std::move(options)) {}
+  explicit Impl(Options given) : options(std::move(given)) {
+    if (!options.faults) options.faults = std::make_shared<FaultTable>();
+    if (!options.log) options.log = std::make_shared<RequestLog>();
+  }
 
   uint64_t BodyLimit() const override { return options.bodyLimit; }
-  std::optional<Fault> TakeFault(const Request& request) override { return faults.Take(request.Host(), request.path); }
-  void Record(const Request& request) override { log.Add(request); }
+  uint64_t RawBodyLimit() const override { return std::min(options.bodyLimit, options.recordBodyLimit); }
+  std::optional<Fault> TakeFault(const Request& request) override {
+    return options.faults->Take(request.Host(), request.path);
+  }
+  void Record(const Request& request) override;
   Response Handle(const Request& request) override;
   void Report(const Request& request, int status) override;
   bool SleepUnlessStopped(std::optional<uint32_t> milliseconds) override;
@@ -138,9 +145,27 @@ struct HttpServer::Impl : SessionHost {
   std::condition_variable stopSignal;
   bool stopping = false;
 
-  FaultTable faults;
-  RequestLog log;
 };
+
+void HttpServer::Impl::Record(const Request& request) {
+  if (request.body.size() <= options.recordBodyLimit) {
+    options.log->Add(request);
+    return;
+  }
+  Request copy;
+  copy.secure = request.secure;
+  copy.method = request.method;
+  copy.target = request.target;
+  copy.path = request.path;
+  copy.query = request.query;
+  copy.version = request.version;
+  copy.headers = request.headers;
+  copy.body = request.body.substr(0, options.recordBodyLimit);
+  copy.bodyLength = request.bodyLength;
+  copy.bodyComplete = request.bodyComplete;
+  copy.raw = request.raw;
+  options.log->Add(copy);
+}
 
 Response HttpServer::Impl::Handle(const Request& request) {
   Handler current;
@@ -283,20 +308,20 @@ void HttpServer::SetReporter(Reporter reporter) {
 }
 
 void HttpServer::InjectFault(const std::string& pathPrefix, Fault fault, unsigned count) {
-  impl->faults.Add("", pathPrefix, std::move(fault), count);
+  impl->options.faults->Add("", pathPrefix, std::move(fault), count);
 }
 
 void HttpServer::InjectHostFault(const std::string& host, const std::string& pathPrefix, Fault fault,
                                  unsigned count) {
-  impl->faults.Add(ToLowerAscii(host), pathPrefix, std::move(fault), count);
+  impl->options.faults->Add(ToLowerAscii(host), pathPrefix, std::move(fault), count);
 }
 
-void HttpServer::ClearFaults() { impl->faults.Clear(); }
+void HttpServer::ClearFaults() { impl->options.faults->Clear(); }
 
-std::vector<Request> HttpServer::Requests() const { return impl->log.All(); }
+std::vector<Request> HttpServer::Requests() const { return impl->options.log->All(); }
 
-void HttpServer::ClearRequests() { impl->log.Clear(); }
+void HttpServer::ClearRequests() { impl->options.log->Clear(); }
 
-bool HttpServer::WaitForRequests(size_t n, uint32_t timeoutMs) const { return impl->log.WaitFor(n, timeoutMs); }
+bool HttpServer::WaitForRequests(size_t n, uint32_t timeoutMs) const { return impl->options.log->WaitFor(n, timeoutMs); }
 
 }  // namespace onlineupload::sandbox

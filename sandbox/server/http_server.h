@@ -13,6 +13,9 @@
 
 namespace onlineupload::sandbox {
 
+class FaultTable;
+class RequestLog;
+
 struct HeaderField {
   std::string name;
   std::string value;
@@ -97,6 +100,13 @@ class HttpServer {
     std::string certificateFile;  // for tls
     std::string keyFile;
     uint64_t bodyLimit = 64u << 20;  // bytes of body kept in Request::body and ::raw
+    // Bytes of body kept in Request::raw and in the recorded copies (Requests()), when fewer
+    // than bodyLimit: lets a handler see a whole large upload without the log holding it twice.
+    uint64_t recordBodyLimit = UINT64_MAX;
+    // Shared between servers (e.g. the plain and the TLS side of one sandbox) so that one
+    // fault or one log covers both; null: the server's own.
+    std::shared_ptr<FaultTable> faults;
+    std::shared_ptr<RequestLog> log;
   };
 
   explicit HttpServer(Options options);

@@ -2,6 +2,8 @@
 #include "sandbox/server/socket_stream.h"
 
 #include <openssl/err.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 namespace onlineupload::sandbox {
 
 SocketStream::SocketStream(int fd, SSL_CTX* tls) : fd(fd) {
+  // Answers and handshake messages go out at once instead of waiting for the peer's delayed ACK.
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   if (tls != nullptr) {
     ssl = SSL_new(tls);
     if (ssl != nullptr) SSL_set_fd(ssl, fd);

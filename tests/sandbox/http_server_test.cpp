@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "raw_client.h"
 #include "sandbox/server/http_server.h"
+#include "sandbox/temporary_directory.h"
 
 namespace onlineupload::sandbox {
 namespace {
@@ -316,16 +316,6 @@ const std::vector<std::string> kEmulatedHosts = {
     "accounts.google.com", "www.googleapis.com",    "oauth2.googleapis.com",
     "gdata.youtube.com",  "uploads.gdata.youtube.com", "www.youtube.com"};
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/onlineupload-certs-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
 X509* ReadCertificate(const std::string& file) {
   FILE* f = std::fopen(file.c_str(), "r");
   if (f == nullptr) return nullptr;
@@ -336,7 +326,7 @@ X509* ReadCertificate(const std::string& file) {
 
 TEST(TestCertificates, ServerCertificateNamesEveryHostAndChainsToTheCa) {
   TemporaryDirectory directory;
-  const auto certificates = TestCertificates::Generate(directory.path, kEmulatedHosts);
+  const auto certificates = TestCertificates::Generate(directory.Path(), kEmulatedHosts);
   ASSERT_TRUE(certificates);
   X509* server = ReadCertificate(certificates->CertificateFile());
   X509* ca = ReadCertificate(certificates->CaFile());
@@ -364,7 +354,7 @@ TEST(TestCertificates, ServerCertificateNamesEveryHostAndChainsToTheCa) {
 class TlsServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    certificates = TestCertificates::Generate(directory.path, kEmulatedHosts);
+    certificates = TestCertificates::Generate(directory.Path(), kEmulatedHosts);
     ASSERT_TRUE(certificates);
     HttpServer::Options options;
     options.tls = true;
@@ -401,7 +391,7 @@ TEST_F(TlsServerTest, ClientsRejectOtherHostsAndOtherCas) {
   EXPECT_FALSE(RawClient::ConnectTls(server->Port(), certificates->CaFile(), "www.example.org", &verify));
   EXPECT_EQ(verify, X509_V_ERR_HOSTNAME_MISMATCH);
 
-  const auto stranger = TestCertificates::Generate(directory.path, {"www.facebook.com"}, "another CA");
+  const auto stranger = TestCertificates::Generate(directory.Path(), {"www.facebook.com"}, "another CA");
   ASSERT_TRUE(stranger);
   EXPECT_NE(stranger->CaFile(), certificates->CaFile());
   EXPECT_FALSE(RawClient::ConnectTls(server->Port(), stranger->CaFile(), "www.facebook.com", &verify));
@@ -412,7 +402,7 @@ TEST_F(TlsServerTest, ClientsRejectOtherHostsAndOtherCas) {
 TEST(TlsExpired, ExpiredServerCertificateIsRejected) {
   TemporaryDirectory directory;
   const auto expired =
-      TestCertificates::GenerateWithValidity(directory.path, {"www.facebook.com"}, "expired", -7200, -3600);
+      TestCertificates::GenerateWithValidity(directory.Path(), {"www.facebook.com"}, "expired", -7200, -3600);
   ASSERT_TRUE(expired);
   HttpServer::Options options;
   options.tls = true;

@@ -5,10 +5,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <strings.h>
 
@@ -56,6 +58,7 @@ RawClient::~RawClient() {
 std::unique_ptr<RawClient> RawClient::Connect(uint16_t port) {
   const int fd = ConnectLoopback(port);
   if (fd < 0) return nullptr;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   return std::unique_ptr<RawClient>(new RawClient(fd, nullptr, nullptr));
 }
 
@@ -74,16 +77,31 @@ std::unique_ptr<RawClient> RawClient::ConnectTls(uint16_t port, const std::strin
   const bool connected = SSL_connect(ssl) == 1;
   if (verifyResult != nullptr) *verifyResult = SSL_get_verify_result(ssl);
   ERR_clear_error();
-  return connected ? std::move(client) : nullptr;
+  if (!connected) return nullptr;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return client;
+}
+
+// The socket is non-blocking once connected: a TLS 1.3 session ticket can make the socket readable
+// without application data, and a read must then wait again rather than block past the deadline.
+bool RawClient::WaitFor(short events, int timeoutMs) {
+  pollfd entry{fd, events, 0};
+  return ::poll(&entry, 1, timeoutMs) > 0;
 }
 
 bool RawClient::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     size_t written = 0;
     if (ssl != nullptr) {
-      if (SSL_write_ex(ssl, bytes.data(), bytes.size(), &written) != 1) return false;
+      if (SSL_write_ex(ssl, bytes.data(), bytes.size(), &written) != 1) {
+        const int error = SSL_get_error(ssl, 0);
+        ERR_clear_error();
+        if ((error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) && WaitFor(POLLOUT | POLLIN, 5000)) continue;
+        return false;
+      }
     } else {
       const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(POLLOUT, 5000)) continue;
       if (n <= 0) return false;
       written = static_cast<size_t>(n);
     }
@@ -98,19 +116,22 @@ void RawClient::HalfClose() {
 }
 
 long RawClient::ReadSome(char* buffer, size_t size, int timeoutMs) {
-  if (ssl == nullptr || SSL_pending(ssl) == 0) {
-    pollfd entry{fd, POLLIN, 0};
-    if (::poll(&entry, 1, timeoutMs) <= 0) return -1;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (ssl == nullptr) {
+      const ssize_t n = ::recv(fd, buffer, size, 0);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;  // a reset counts as closed
+    } else {
+      size_t got = 0;
+      if (SSL_read_ex(ssl, buffer, size, &got) == 1) return static_cast<long>(got);
+      const int error = SSL_get_error(ssl, 0);
+      ERR_clear_error();
+      if (error != SSL_ERROR_WANT_READ) return 0;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || !WaitFor(POLLIN, left)) return -1;
   }
-  if (ssl == nullptr) {
-    const ssize_t n = ::recv(fd, buffer, size, 0);
-    return n < 0 ? 0 : static_cast<long>(n);  // a reset counts as closed
-  }
-  size_t got = 0;
-  if (SSL_read_ex(ssl, buffer, size, &got) == 1) return static_cast<long>(got);
-  const int error = SSL_get_error(ssl, 0);
-  ERR_clear_error();
-  return error == SSL_ERROR_WANT_READ ? -1 : 0;
 }
 
 bool RawClient::FillUntil(size_t bytes, int timeoutMs) {

@@ -42,6 +42,7 @@ class RawClient {
 
  private:
   RawClient(int fd, SSL_CTX* context, SSL* ssl);
+  bool WaitFor(short events, int timeoutMs);
   long ReadSome(char* buffer, size_t size, int timeoutMs);  // > 0 bytes, 0 closed, -1 timeout or error
   bool FillUntil(size_t bytes, int timeoutMs);
 

@@ -1,0 +1,119 @@
+// main.cpp - onlineupload-sandbox: runs the service emulator until SIGINT or SIGTERM and prints
+// what a shell needs to point the library at it.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "sandbox/sandbox.h"
+
+namespace {
+
+using onlineupload::sandbox::Request;
+using onlineupload::sandbox::Sandbox;
+
+void PrintUsage() {
+  std::cout << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--data-dir DIR]\n"
+               "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
+               "  in a temporary directory that is removed when the sandbox stops.\n";
+}
+
+std::optional<uint16_t> ParsePort(const char* text) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0 || value > 65535) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+// Fills options from argv; false (after a message) on anything it does not understand.
+bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      help = true;
+      return true;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << "onlineupload-sandbox: " << argument << " needs a value (or is unknown)\n";
+      return false;
+    }
+    const char* value = argv[++i];
+    if (argument == "--data-dir") {
+      options.dataDirectory = value;
+      continue;
+    }
+    const auto port = ParsePort(value);
+    if (!port || (argument != "--http-port" && argument != "--https-port")) {
+      std::cerr << "onlineupload-sandbox: bad option " << argument << " " << value << "\n";
+      return false;
+    }
+    (argument == "--http-port" ? options.httpPort : options.httpsPort) = *port;
+  }
+  return true;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
+      std::string::npos) {
+    return text;
+  }
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+void PrintBanner(const Sandbox& sandbox) {
+  std::cout << "export ONLINEUPLOAD_CONNECT_TO=" << ShellQuoted(sandbox.ConnectToSetting()) << "\n"
+            << "export ONLINEUPLOAD_CA_BUNDLE=" << ShellQuoted(sandbox.CaBundlePath()) << "\n"
+            << "# dashboard: " << sandbox.DashboardUrl() << "\n"
+            << "# HTTPS on 127.0.0.1:" << sandbox.HttpsPort() << ", HTTP on 127.0.0.1:" << sandbox.HttpPort()
+            << ", data in " << sandbox.DataDirectory() << "\n";
+  for (const std::string& line : sandbox.DemoLines()) std::cout << "# " << line << "\n";
+  std::cout << "# stop with Ctrl-C" << std::endl;
+}
+
+// One line per request; the query is left out because it carries tokens and secrets.
+void LogRequest(const Request& request, int status) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::cerr << (request.method.empty() ? "-" : request.method) << " " << (request.secure ? "https://" : "http://")
+            << (request.Host().empty() ? "-" : request.Host()) << (request.path.empty() ? "/" : request.path) << " "
+            << (status == 0 ? std::string("(no answer)") : std::to_string(status)) << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Sandbox::Options options;
+  bool help = false;
+  if (!ParseArguments(argc, argv, options, help)) return 2;
+  if (help) {
+    PrintUsage();
+    return 0;
+  }
+  // Blocked here so that every server thread inherits the mask and only sigwait sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  Sandbox sandbox(options);
+  sandbox.SetReporter(LogRequest);
+  if (!sandbox.Start()) {
+    std::cerr << "onlineupload-sandbox: cannot start (ports in use, or the data directory is not writable)\n";
+    return 1;
+  }
+  PrintBanner(sandbox);
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  std::cerr << "onlineupload-sandbox: stopping (" << strsignal(received) << ")" << std::endl;
+  sandbox.Stop();
+  return 0;
+}
