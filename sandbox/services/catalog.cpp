@@ -2,10 +2,13 @@
 // line here.
 #include "sandbox/services/catalog.h"
 
+#include "sandbox/services/facebook/facebook_service.h"
+
 namespace onlineupload::sandbox {
 
 std::vector<std::unique_ptr<EmulatedService>> MakeDefaultServices() {
   std::vector<std::unique_ptr<EmulatedService>> services;
+  services.push_back(std::make_unique<facebook::FacebookService>());
   return services;
 }
 
