@@ -1,0 +1,107 @@
+// http_transfer_internal.h - one libcurl transfer driven on the calling thread: the body pushed in
+// as the caller writes it, the answer pulled out as the caller reads it, memory bounded.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/http_transfer_setup_internal.h"
+
+namespace onlineupload::platform {
+
+class CurlTransfer {
+ public:
+  // Receives the connection events (resolved, connecting, connected) with their address text.
+  using EventSink = std::function<void(uint32_t event, const char* text)>;
+
+  // Response bytes held before the receive side pauses until the caller reads.
+  static constexpr size_t kReceiveBufferLimit = 64 * 1024;
+
+  explicit CurlTransfer(EventSink sink);
+  ~CurlTransfer();  // aborts the transfer and closes its connection
+  CurlTransfer(const CurlTransfer&) = delete;
+  CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+  // Prepares the transfer; nothing goes out before the first Drive. False with the last error.
+  bool Start(const TransferSetup& setup);
+
+  // Runs the transfer on this thread until done() holds or the transfer has ended. Fails the
+  // transfer with a time-out when neither sending nor receiving progresses for the stall time.
+  void DriveUntil(const std::function<bool()>& done);
+
+  // Makes length bytes at data the next body bytes, and lets the send side go on. The bytes must
+  // stay valid until PendingBodyBytes() is 0 or WithdrawBody() is called.
+  void OfferBody(const char* data, size_t length);
+  void WithdrawBody();
+  size_t PendingBodyBytes() const { return pendingLength; }
+  // libcurl asked for body bytes and none were pending.
+  bool WaitingForBody() const { return sendPaused; }
+
+  bool Connected() const { return connected; }
+  // The headers of the final (non-1xx) response are in.
+  bool HeadersComplete() const { return headersComplete; }
+  uint32_t StatusCode() const { return statusCode; }
+  // Bytes of request line and headers sent so far.
+  uint32_t RequestHeaderBytes() const;
+
+  size_t BufferedBytes() const { return received.size() - readOffset; }
+  // Moves up to length buffered response bytes to out.
+  size_t TakeBuffered(char* out, size_t length);
+  // Lets a receive side that paused on a full buffer go on.
+  void ResumeReceiving();
+
+  bool Ended() const { return ended; }
+  bool Failed() const { return error != 0; }
+  uint32_t Error() const { return error; }
+
+ private:
+  static size_t ReadBody(char* buffer, size_t size, size_t count, void* context);
+  static size_t WriteBody(char* data, size_t size, size_t count, void* context);
+  static size_t WriteHeader(char* data, size_t size, size_t count, void* context);
+  static curl_socket_t OpenSocket(void* context, curlsocktype purpose, curl_sockaddr* address);
+  static int OnConnected(void* context, char* primaryIp, char* localIp, int primaryPort,
+                         int localPort);
+
+  void NoteHeaderLine(const char* data, size_t length);
+  void ApplyPauseState();
+  void PerformOnce();
+  void CollectResult();
+  void DeliverEvents();
+  void Fail(uint32_t failure);
+  uint64_t ProgressCount() const;
+
+  EventSink sink;
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  TransferLists lists;
+  uint32_t stallTimeoutMs = 0;
+
+  const char* pendingData = nullptr;
+  size_t pendingLength = 0;
+  uint64_t bodyLength = 0;
+  uint64_t bodyTaken = 0;
+  bool sendPaused = false;
+
+  std::vector<char> received;
+  size_t readOffset = 0;
+  uint64_t bytesReceived = 0;
+  bool receivePaused = false;
+
+  uint32_t currentStatus = 0;
+  uint32_t statusCode = 0;
+  bool headersComplete = false;
+
+  bool nameResolvedReported = false;
+  bool connected = false;
+  std::vector<std::pair<uint32_t, std::string>> queuedEvents;
+
+  bool ended = false;
+  uint32_t error = 0;
+};
+
+}  // namespace onlineupload::platform
