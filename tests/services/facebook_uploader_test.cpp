@@ -1,0 +1,259 @@
+// facebook_uploader_test.cpp - the Facebook uploader against the in-process sandbox, through the
+// exported create function: sign-in, upload limits, upload, the video page and service errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/service_call.h"
+#include "onlineupload/onlineupload.h"
+#include "platform/codepage.h"
+#include "support/recording_sink.h"
+#include "support/sandbox_fixture.h"
+
+namespace onlineupload {
+namespace {
+
+using testing::RecordingSink;
+
+std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
+std::string Utf8(const std::u16string& wide) { return platform::ConvertWideToUtf8(wide); }
+const OU_WCHAR* Abi(const std::u16string& text) { return reinterpret_cast<const OU_WCHAR*>(text.c_str()); }
+std::u16string Text(const OU_WCHAR* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
+
+class FacebookUploaderTest : public testing::SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    uploader = CreateFacebookUploader(&sink);
+    ASSERT_NE(uploader, nullptr);
+  }
+  void TearDown() override {
+    ReleaseFacebookUploader(uploader);
+    SandboxTest::TearDown();
+  }
+
+  std::string AuthorizeUrl() {
+    OU_WCHAR buffer[320];
+    EXPECT_EQ(uploader->GetAuthorizeUrl(buffer), 1);
+    return Utf8(std::u16string(reinterpret_cast<const char16_t*>(buffer), 320).c_str());
+  }
+
+  // Runs the browser part of the sign-in and hands the final address to the uploader.
+  int32_t SignIn(bool allow, const std::string& account = "") {
+    const std::string redirect = Sandbox().FollowConsent(AuthorizeUrl(), allow, account);
+    EXPECT_FALSE(redirect.empty());
+    int32_t signedIn = -1;
+    EXPECT_EQ(uploader->HandleRedirect(Abi(Wide(redirect)), &signedIn), 1);
+    return signedIn;
+  }
+
+  std::string AccessToken() {
+    OU_WCHAR buffer[4096];
+    EXPECT_EQ(uploader->GetAccessToken(buffer), 1);
+    return Utf8(Text(buffer));
+  }
+
+  std::string TokenValue() {
+    const std::string answer = AccessToken();
+    const size_t start = answer.find("access_token=");
+    if (start == std::string::npos) return {};
+    return answer.substr(start + 13, answer.find('&', start) - start - 13);
+  }
+
+  std::string WriteVideo(const std::string& content) {
+    return files.WriteFile("holiday clip.mp4", content);
+  }
+
+  std::string Response() {
+    uint32_t size = 0;
+    uploader->GetResponse(nullptr, &size);
+    std::string text(size, '\0');
+    uploader->GetResponse(text.data(), &size);
+    return text.c_str();
+  }
+
+  testing::TemporaryDirectory files;
+  RecordingSink sink;
+  IOnlineUploader* uploader = nullptr;
+};
+
+TEST_F(FacebookUploaderTest, AuthorizeUrlNamesTheApplicationAndRedirect) {
+  const std::string url = AuthorizeUrl();
+  EXPECT_EQ(url.rfind("https://www.facebook.com/dialog/oauth?client_id=", 0), 0u);
+  EXPECT_NE(url.find("&redirect_uri=https://www.facebook.com/connect/login_success.html"
+                     "&scope=publish_stream,offline_access"),
+            std::string::npos);
+  OU_WCHAR buffer[320];
+  for (OU_WCHAR& c : buffer) c = u'#';
+  uploader->GetAuthorizeUrl(buffer);
+  EXPECT_EQ(buffer[319], 0) << "the rest of the 320 characters is zero-filled";
+}
+
+TEST_F(FacebookUploaderTest, AllowingSignsInWithAValidToken) {
+  EXPECT_EQ(SignIn(true), 1);
+  const std::string token = TokenValue();
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(Sandbox().Store().Check("facebook", "access_token", token),
+            sandbox::GrantState::kValid);
+  EXPECT_NE(AccessToken().find("&expires="), std::string::npos);
+  EXPECT_EQ(uploader->GetRefreshToken(), nullptr);
+}
+
+TEST_F(FacebookUploaderTest, DenyingIsConsumedWithoutSignIn) {
+  EXPECT_EQ(SignIn(false), 0);
+  EXPECT_EQ(AccessToken(), "");
+  EXPECT_TRUE(Sandbox().RequestsTo("graph.facebook.com").empty()) << "nothing to exchange";
+}
+
+TEST_F(FacebookUploaderTest, OtherPagesKeepTheBrowserGoing) {
+  for (const char16_t* page :
+       {u"https://www.facebook.com/login.php?next=x",
+        u"https://evil.example/?www.facebook.com/connect/login_success.html?code=stolen",
+        u"https://m.example/www.facebook.com/connect/login_success.html?code=x"}) {
+    int32_t signedIn = 5;
+    EXPECT_EQ(uploader->HandleRedirect(Abi(page), &signedIn), 0) << Utf8(page);
+    EXPECT_EQ(signedIn, 5);
+  }
+  EXPECT_TRUE(Sandbox().Requests().empty());
+}
+
+TEST_F(FacebookUploaderTest, APercentEncodedCodeFollowedByAFragmentIsDecodedAndCut) {
+  const std::string redirect = Sandbox().FollowConsent(AuthorizeUrl(), true);
+  const size_t start = redirect.find("code=") + 5;
+  const std::string code = redirect.substr(start, redirect.find('#', start) - start);
+  std::string encoded;
+  for (unsigned char c : code) {
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "%%%02x", c);
+    encoded += escape;
+  }
+  // The plain scheme puts the page at index 7, still recognised.
+  const std::string address =
+      "http://www.facebook.com/connect/login_success.html?code=" + encoded + "#_=_&more";
+  int32_t signedIn = -1;
+  ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(address)), &signedIn), 1);
+  EXPECT_EQ(signedIn, 1);
+
+  std::vector<sandbox::Request> exchanges = Sandbox().RequestsTo("graph.facebook.com");
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(exchanges[0].path, "/oauth/access_token");
+  EXPECT_NE(exchanges[0].body.find("&code=" + code), std::string::npos) << exchanges[0].body;
+  EXPECT_EQ(exchanges[0].body.find('#'), std::string::npos);
+  EXPECT_FALSE(TokenValue().empty());
+}
+
+TEST_F(FacebookUploaderTest, AWrongSecretStoresTheServicesErrorAsTheTokenText) {
+  uploader->SetClientSecret(u"0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(SignIn(true), 1);
+  EXPECT_NE(AccessToken().find("OAuthException"), std::string::npos);
+  double maxBytes = -1, maxSeconds = -1;
+  EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 0);
+  EXPECT_EQ(maxBytes, -1);
+}
+
+TEST_F(FacebookUploaderTest, UploadLimitsComeFromTheAccount) {
+  struct Case {
+    uint64_t size;
+    uint32_t length;
+    double expectedBytes;
+  };
+  const Case cases[] = {{1073741824, 1200, 1073741824.0},
+                        {2147483647, 3600, 2147483647.0},
+                        // Beyond the signed 32-bit range the answer is clamped to its end.
+                        {10737418240ull, 7200, 2147483647.0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "limits account " + std::to_string(++n);
+    Sandbox().AddAccount(sandbox::Account{"facebook", "9000" + std::to_string(n), name, c.size, c.length, {}});
+    ASSERT_EQ(SignIn(true, name), 1);
+    double maxBytes = -1, maxSeconds = -1;
+    ASSERT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 1) << name;
+    EXPECT_EQ(maxBytes, c.expectedBytes);
+    EXPECT_EQ(maxSeconds, static_cast<double>(c.length));
+  }
+}
+
+TEST_F(FacebookUploaderTest, LimitsWithoutSignInFailAndLeaveTheOutputs) {
+  double maxBytes = -1, maxSeconds = -1;
+  EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 0);
+  EXPECT_EQ(maxBytes, -1);
+  EXPECT_EQ(maxSeconds, -1);
+}
+
+TEST_F(FacebookUploaderTest, UploadPublishesTheVideoWithItsUtf8TitleAndDescription) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string content = "\x00\x01video bytes\xff" + std::string(70000, 'v');
+  const std::string path = WriteVideo(content);
+  const std::u16string title = u"Été à Zürich — 東京 \"quoted\"";
+  const std::u16string description = u"Line one\r\nline two: 50% off & more";
+
+  ASSERT_EQ(uploader->Upload(Abi(title), Abi(description), u"tag1,tag2", u"Travel", u"private",
+                             Abi(Wide(path))),
+            1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+
+  std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].title, Utf8(title));
+  EXPECT_EQ(videos[0].description, Utf8(description));
+  EXPECT_EQ(videos[0].size, content.size());
+
+  OU_WCHAR url[512] = {0};
+  uploader->GetVideoUrl(url);
+  EXPECT_EQ(Utf8(Text(url)), "http://www.facebook.com/video/video.php?v=" + videos[0].id);
+  EXPECT_NE(Response().find(videos[0].id), std::string::npos);
+
+  // The page the address names exists and shows the title.
+  ServiceCall page;
+  page.host = "www.facebook.com";
+  page.port = 80;
+  page.path = "/video/video.php?v=" + videos[0].id;
+  ServiceAnswer answer = PerformServiceCall(page);
+  EXPECT_EQ(answer.statusCode, 200);
+  EXPECT_NE(answer.body.find("Zürich"), std::string::npos);
+
+  // Tags, category and privacy are not Facebook's: only title, description and file go out.
+  std::vector<sandbox::Request> uploads = Sandbox().RequestsTo("graph-video.facebook.com");
+  ASSERT_EQ(uploads.size(), 1u);
+  const std::string& body = uploads[0].body;
+  EXPECT_EQ(body.find("tag1"), std::string::npos);
+  EXPECT_EQ(body.find("Travel"), std::string::npos);
+  EXPECT_EQ(body.find("private"), std::string::npos);
+  EXPECT_NE(body.find("name=\"file\"; filename=\"" + path + "\""), std::string::npos);
+  EXPECT_EQ(uploads[0].path, "/me/videos");
+  EXPECT_EQ(uploads[0].query, AccessToken());
+}
+
+TEST_F(FacebookUploaderTest, AnExpiredTokenFailsAtTheServiceWithStatusAndBodyVisible) {
+  ASSERT_EQ(SignIn(true), 1);
+  ASSERT_TRUE(Sandbox().ExpireToken(TokenValue()));
+  const std::string path = WriteVideo("content");
+  ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0) << "the transfer itself succeeded";
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 400);
+  EXPECT_NE(Response().find("OAuthException"), std::string::npos);
+  OU_WCHAR url[64] = {u'u', 0};
+  uploader->GetVideoUrl(url);
+  EXPECT_EQ(Text(url), u"u");
+  EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
+}
+
+TEST_F(FacebookUploaderTest, ASecondUploadWhileTheFirstRunsIsRefused) {
+  ASSERT_EQ(SignIn(true), 1);
+  sandbox::Fault delay;
+  delay.kind = sandbox::Fault::Kind::kDelay;
+  delay.milliseconds = 1500;
+  Sandbox().InjectFault("graph-video.facebook.com", "/me/videos", delay);
+  const std::string path = WriteVideo("first");
+  ASSERT_EQ(uploader->Upload(u"first", u"", u"", u"", u"", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->Upload(u"second", u"", u"", u"", u"", Abi(Wide(path))), 0);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].title, "first");
+}
+
+}  // namespace
+}  // namespace onlineupload
