@@ -17,16 +17,19 @@ std::string DecisionLink(const Request& dialog, bool allow, const std::string& a
 
 }  // namespace
 
-std::string ConsentPage(const std::string& serviceTitle, const std::string& application, const std::string& scope,
-                        const std::vector<Account>& accounts, const Request& dialog) {
-  std::string html = "<h1>" + EscapeHtml(serviceTitle) + "</h1>\n<p>The application <b>" + EscapeHtml(application) +
-                     "</b> asks for: " + EscapeHtml(scope) + "</p>\n<ul>\n";
+std::string ConsentPage(const std::string& serviceTitle, const std::string& application,
+                        const std::string& scope, const std::vector<Account>& accounts,
+                        const Request& dialog) {
+  std::string html = "<h1>" + EscapeHtml(serviceTitle) + "</h1>\n<p>The application <b>" +
+                     EscapeHtml(application) + "</b> asks for: " + EscapeHtml(scope) +
+                     "</p>\n<ul>\n";
   for (const Account& account : accounts) {
     html += "<li><a id=\"allow-" + EscapeHtml(account.id) + "\" href=\"" +
-            EscapeHtml(DecisionLink(dialog, true, account.id)) + "\">Allow as " + EscapeHtml(account.name) +
-            "</a></li>\n";
+            EscapeHtml(DecisionLink(dialog, true, account.id)) + "\">Allow as " +
+            EscapeHtml(account.name) + "</a></li>\n";
   }
-  html += "</ul>\n<p><a id=\"deny\" href=\"" + EscapeHtml(DecisionLink(dialog, false, "")) + "\">Deny</a></p>";
+  html += "</ul>\n<p><a id=\"deny\" href=\"" + EscapeHtml(DecisionLink(dialog, false, "")) +
+          "\">Deny</a></p>";
   return HtmlPage(serviceTitle + " - allow access?", html);
 }
 
@@ -35,7 +38,8 @@ std::optional<ConsentDecision> ParseConsentDecision(const Request& decision) {
   if (!fields) return std::nullopt;
   const std::string* target = fields->Find("dialog");
   const std::string* allow = fields->Find("allow");
-  if (target == nullptr || allow == nullptr || !target->starts_with("/") || (*allow != "0" && *allow != "1")) {
+  if (target == nullptr || allow == nullptr || !target->starts_with("/") ||
+      (*allow != "0" && *allow != "1")) {
     return std::nullopt;
   }
   ConsentDecision result;

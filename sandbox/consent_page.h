@@ -16,8 +16,9 @@ inline constexpr const char* kConsentDecisionPath = "/_sandbox/consent";
 
 // A page naming the application and permissions, one Allow link per account and a Deny link.
 // The links carry dialog's target so that the decision needs no server-side state.
-std::string ConsentPage(const std::string& serviceTitle, const std::string& application, const std::string& scope,
-                        const std::vector<Account>& accounts, const Request& dialog);
+std::string ConsentPage(const std::string& serviceTitle, const std::string& application,
+                        const std::string& scope, const std::vector<Account>& accounts,
+                        const Request& dialog);
 
 // The dialog request a decision link refers to (same host and scheme), with allow and account;
 // nullopt when decision is not a well-formed decision request.

@@ -26,19 +26,23 @@ std::string MetadataText(const StoredVideo& video) {
 
 std::string VideoRow(const StoredVideo& video, const DashboardView& view) {
   const std::string watch = view.watchUrl ? view.watchUrl(video) : "";
-  std::string row = "<tr><td>" + EscapeHtml(video.service) + "</td><td><a href=\"" + EscapeHtml(VideoPath(video)) +
-                    "\">" + EscapeHtml(video.id) + "</a></td><td>" + EscapeHtml(video.title) + "</td><td>" +
-                    EscapeHtml(video.description) + "</td><td>" + std::to_string(video.size) + "</td><td>" +
-                    EscapeHtml(video.accountId) + "</td><td>" + EscapeHtml(MetadataText(video)) + "</td><td>";
+  std::string row = "<tr><td>" + EscapeHtml(video.service) + "</td><td><a href=\"" +
+                    EscapeHtml(VideoPath(video)) + "\">" + EscapeHtml(video.id) + "</a></td><td>" +
+                    EscapeHtml(video.title) + "</td><td>" + EscapeHtml(video.description) +
+                    "</td><td>" + std::to_string(video.size) + "</td><td>" +
+                    EscapeHtml(video.accountId) + "</td><td>" + EscapeHtml(MetadataText(video)) +
+                    "</td><td>";
   if (!watch.empty()) row += "<a href=\"" + EscapeHtml(watch) + "\">" + EscapeHtml(watch) + "</a>";
   return row + "</td></tr>\n";
 }
 
 Response ListPage(const DashboardView& view) {
   const auto videos = view.store.Videos();
-  std::string html = "<h1>onlineupload sandbox</h1>\n<h2>Published videos (" + std::to_string(videos.size()) +
+  std::string html = "<h1>onlineupload sandbox</h1>\n<h2>Published videos (" +
+                     std::to_string(videos.size()) +
                      ")</h2>\n<table border=\"1\">\n<tr><th>service</th><th>id</th><th>title</th>"
-                     "<th>description</th><th>bytes</th><th>account</th><th>metadata</th><th>watch page</th></tr>\n";
+                     "<th>description</th><th>bytes</th><th>account</th><th>metadata</th><th>watch "
+                     "page</th></tr>\n";
   for (const StoredVideo& video : videos) html += VideoRow(video, view);
   html += "</table>\n<h2>Demo credentials and accounts</h2>\n<pre>";
   for (const std::string& line : view.demoLines) html += EscapeHtml(line) + "\n";
@@ -47,11 +51,12 @@ Response ListPage(const DashboardView& view) {
 }
 
 std::string VideoJson(const StoredVideo& video) {
-  std::string json = "{\"service\":" + JsonString(video.service) + ",\"id\":" + JsonString(video.id) +
-                     ",\"account\":" + JsonString(video.accountId) + ",\"title\":" + JsonString(video.title) +
-                     ",\"description\":" + JsonString(video.description) +
-                     ",\"fileName\":" + JsonString(video.fileName) + ",\"size\":" + std::to_string(video.size) +
-                     ",\"file\":" + JsonString(video.filePath) + ",\"metadata\":{";
+  std::string json =
+      "{\"service\":" + JsonString(video.service) + ",\"id\":" + JsonString(video.id) +
+      ",\"account\":" + JsonString(video.accountId) + ",\"title\":" + JsonString(video.title) +
+      ",\"description\":" + JsonString(video.description) +
+      ",\"fileName\":" + JsonString(video.fileName) + ",\"size\":" + std::to_string(video.size) +
+      ",\"file\":" + JsonString(video.filePath) + ",\"metadata\":{";
   bool first = true;
   for (const auto& [key, value] : video.metadata) {
     json += (first ? "" : ",") + JsonString(key) + ":" + JsonString(value);
@@ -62,15 +67,17 @@ std::string VideoJson(const StoredVideo& video) {
 
 Response ListJson(const DashboardView& view) {
   std::string json = "[";
-  for (const StoredVideo& video : view.store.Videos()) json += (json.size() > 1 ? "," : "") + VideoJson(video);
+  for (const StoredVideo& video : view.store.Videos())
+    json += (json.size() > 1 ? "," : "") + VideoJson(video);
   return JsonResponse(200, json + "]");
 }
 
 Response DetailPage(const StoredVideo& video, const DashboardView& view) {
   const std::string watch = view.watchUrl ? view.watchUrl(video) : "";
-  std::string html = "<h1>" + EscapeHtml(video.title) + "</h1>\n<p>" + EscapeHtml(video.description) +
-                     "</p>\n<dl>\n<dt>service</dt><dd>" + EscapeHtml(video.service) + "</dd>\n<dt>id</dt><dd>" +
-                     EscapeHtml(video.id) + "</dd>\n<dt>bytes</dt><dd>" + std::to_string(video.size) +
+  std::string html = "<h1>" + EscapeHtml(video.title) + "</h1>\n<p>" +
+                     EscapeHtml(video.description) + "</p>\n<dl>\n<dt>service</dt><dd>" +
+                     EscapeHtml(video.service) + "</dd>\n<dt>id</dt><dd>" + EscapeHtml(video.id) +
+                     "</dd>\n<dt>bytes</dt><dd>" + std::to_string(video.size) +
                      "</dd>\n<dt>file name sent</dt><dd>" + EscapeHtml(video.fileName) +
                      "</dd>\n<dt>stored as</dt><dd>" + EscapeHtml(video.filePath) + "</dd>\n";
   for (const auto& [key, value] : video.metadata) {
@@ -86,7 +93,8 @@ Response FileResponse(const StoredVideo& video) {
   if (!file) return TextResponse(404, "the file is gone\n");
   std::ostringstream bytes;
   bytes << file.rdbuf();
-  return TextResponse(200, bytes.str(), video.contentType.empty() ? "application/octet-stream" : video.contentType);
+  return TextResponse(200, bytes.str(),
+                      video.contentType.empty() ? "application/octet-stream" : video.contentType);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace onlineupload::sandbox {
 struct DashboardView {
   const SandboxStore& store;
   std::function<std::string(const StoredVideo&)> watchUrl;  // empty text: no watch page
-  std::vector<std::string> demoLines;                        // credentials and accounts
+  std::vector<std::string> demoLines;                       // credentials and accounts
 };
 
 // "/" (the list), "/videos.json", "/videos/SERVICE/ID" and "/videos/SERVICE/ID/file"; nullopt

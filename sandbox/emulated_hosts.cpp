@@ -5,11 +5,21 @@ namespace onlineupload::sandbox {
 
 const std::vector<std::string>& EmulatedHosts() {
   static const std::vector<std::string> hosts = {
-      "www.facebook.com",    "graph.facebook.com",        "graph-video.facebook.com",
-      "api.dailymotion.com", "www.dailymotion.com",       "upload.dailymotion.com",
-      "vimeo.com",           "www.vimeo.com",             "api.vimeo.com",
-      "accounts.google.com", "www.googleapis.com",        "oauth2.googleapis.com",
-      "gdata.youtube.com",   "uploads.gdata.youtube.com", "www.youtube.com",
+      "www.facebook.com",
+      "graph.facebook.com",
+      "graph-video.facebook.com",
+      "api.dailymotion.com",
+      "www.dailymotion.com",
+      "upload.dailymotion.com",
+      "vimeo.com",
+      "www.vimeo.com",
+      "api.vimeo.com",
+      "accounts.google.com",
+      "www.googleapis.com",
+      "oauth2.googleapis.com",
+      "gdata.youtube.com",
+      "uploads.gdata.youtube.com",
+      "www.youtube.com",
   };
   return hosts;
 }

@@ -35,7 +35,8 @@ class EmulatedService {
   // What choosing Allow or Deny on the consent page that dialog opened does: the address the
   // browser reaches next. nullopt when dialog is no valid consent request of this service.
   // account: an account id or name; empty: the service's first account.
-  virtual std::optional<std::string> FollowConsent(const Request& dialog, bool allow, const std::string& account,
+  virtual std::optional<std::string> FollowConsent(const Request& dialog, bool allow,
+                                                   const std::string& account,
                                                    ServiceContext& context) {
     (void)dialog, (void)allow, (void)account, (void)context;
     return std::nullopt;

@@ -18,9 +18,10 @@ using onlineupload::sandbox::Request;
 using onlineupload::sandbox::Sandbox;
 
 void PrintUsage() {
-  std::cout << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--data-dir DIR]\n"
-               "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
-               "  in a temporary directory that is removed when the sandbox stops.\n";
+  std::cout
+      << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--data-dir DIR]\n"
+         "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
+         "  in a temporary directory that is removed when the sandbox stops.\n";
 }
 
 std::optional<uint16_t> ParsePort(const char* text) {
@@ -58,7 +59,8 @@ bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help
 }
 
 std::string ShellQuoted(const std::string& text) {
-  if (text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
+  if (text.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
       std::string::npos) {
     return text;
   }
@@ -71,8 +73,9 @@ void PrintBanner(const Sandbox& sandbox) {
   std::cout << "export ONLINEUPLOAD_CONNECT_TO=" << ShellQuoted(sandbox.ConnectToSetting()) << "\n"
             << "export ONLINEUPLOAD_CA_BUNDLE=" << ShellQuoted(sandbox.CaBundlePath()) << "\n"
             << "# dashboard: " << sandbox.DashboardUrl() << "\n"
-            << "# HTTPS on 127.0.0.1:" << sandbox.HttpsPort() << ", HTTP on 127.0.0.1:" << sandbox.HttpPort()
-            << ", data in " << sandbox.DataDirectory() << "\n";
+            << "# HTTPS on 127.0.0.1:" << sandbox.HttpsPort()
+            << ", HTTP on 127.0.0.1:" << sandbox.HttpPort() << ", data in "
+            << sandbox.DataDirectory() << "\n";
   for (const std::string& line : sandbox.DemoLines()) std::cout << "# " << line << "\n";
   std::cout << "# stop with Ctrl-C" << std::endl;
 }
@@ -81,8 +84,10 @@ void PrintBanner(const Sandbox& sandbox) {
 void LogRequest(const Request& request, int status) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
-  std::cerr << (request.method.empty() ? "-" : request.method) << " " << (request.secure ? "https://" : "http://")
-            << (request.Host().empty() ? "-" : request.Host()) << (request.path.empty() ? "/" : request.path) << " "
+  std::cerr << (request.method.empty() ? "-" : request.method) << " "
+            << (request.secure ? "https://" : "http://")
+            << (request.Host().empty() ? "-" : request.Host())
+            << (request.path.empty() ? "/" : request.path) << " "
             << (status == 0 ? std::string("(no answer)") : std::to_string(status)) << std::endl;
 }
 
@@ -107,7 +112,8 @@ int main(int argc, char** argv) {
   Sandbox sandbox(options);
   sandbox.SetReporter(LogRequest);
   if (!sandbox.Start()) {
-    std::cerr << "onlineupload-sandbox: cannot start (ports in use, or the data directory is not writable)\n";
+    std::cerr << "onlineupload-sandbox: cannot start (ports in use, or the data directory is not "
+                 "writable)\n";
     return 1;
   }
   PrintBanner(sandbox);

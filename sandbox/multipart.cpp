@@ -45,7 +45,8 @@ bool SplitParameter(std::string_view item, std::string& name, std::string& value
   std::string_view raw = TrimSpaces(item.substr(equals + 1));
   if (name.empty()) return false;
   if (raw.starts_with('"')) {
-    if (raw.size() < 2 || !raw.ends_with('"') || raw.substr(1, raw.size() - 2).find('"') != std::string_view::npos) {
+    if (raw.size() < 2 || !raw.ends_with('"') ||
+        raw.substr(1, raw.size() - 2).find('"') != std::string_view::npos) {
       return false;
     }
     raw = raw.substr(1, raw.size() - 2);
@@ -82,8 +83,10 @@ std::string ParsePartHeaders(std::string_view block, MultipartPart& part) {
     const std::string_view line = block.substr(0, end);
     block = end == std::string_view::npos ? std::string_view() : block.substr(end + 2);
     const size_t colon = line.find(':');
-    if (colon == 0 || colon == std::string_view::npos || line.find_first_of("\r\n") != std::string_view::npos ||
-        line.front() == ' ' || line.front() == '\t' || line.substr(0, colon).find_first_of(" \t") != std::string_view::npos) {
+    if (colon == 0 || colon == std::string_view::npos ||
+        line.find_first_of("\r\n") != std::string_view::npos || line.front() == ' ' ||
+        line.front() == '\t' ||
+        line.substr(0, colon).find_first_of(" \t") != std::string_view::npos) {
       return "malformed part header line";
     }
     const std::string name(line.substr(0, colon));
@@ -191,7 +194,8 @@ MultipartForm ParseMultipart(std::string_view contentType, std::string_view body
       return form;
     }
     MultipartPart part;
-    const std::string_view headerBlock = noHeaders ? std::string_view() : rest.substr(0, headersEnd);
+    const std::string_view headerBlock =
+        noHeaders ? std::string_view() : rest.substr(0, headersEnd);
     rest.remove_prefix(noHeaders ? 2 : headersEnd + 4);
     if (std::string error = ParsePartHeaders(headerBlock, part); !error.empty()) {
       form.error = error;

@@ -24,7 +24,8 @@ Response JsonResponse(int status, std::string json) {
 }
 
 Response Redirect(const std::string& location, int status) {
-  Response response = HtmlResponse(status, HtmlPage("Moved", "<a href=\"" + EscapeHtml(location) + "\">continue</a>"));
+  Response response = HtmlResponse(
+      status, HtmlPage("Moved", "<a href=\"" + EscapeHtml(location) + "\">continue</a>"));
   response.headers.push_back({"Location", location});
   return response;
 }

@@ -25,7 +25,8 @@ namespace {
 constexpr uint64_t kRecordedBodyLimit = 1u << 20;
 
 Response NotFoundPage(const std::string& what) {
-  return HtmlResponse(404, HtmlPage("Not Found", "<h1>Not Found</h1>\n<p>" + EscapeHtml(what) + "</p>"));
+  return HtmlResponse(404,
+                      HtmlPage("Not Found", "<h1>Not Found</h1>\n<p>" + EscapeHtml(what) + "</p>"));
 }
 
 }  // namespace
@@ -45,7 +46,9 @@ struct Sandbox::Impl {
   }
 
   ServiceContext Context() { return ServiceContext{*store, DashboardUrl()}; }
-  std::string DashboardUrl() const { return "http://127.0.0.1:" + std::to_string(plain ? plain->Port() : 0) + "/"; }
+  std::string DashboardUrl() const {
+    return "http://127.0.0.1:" + std::to_string(plain ? plain->Port() : 0) + "/";
+  }
   EmulatedService* ServiceFor(const std::string& host) const {
     const auto found = byHost.find(host);
     return found == byHost.end() ? nullptr : found->second;
@@ -84,10 +87,11 @@ struct Sandbox::Impl {
 std::vector<std::string> Sandbox::Impl::DemoLines() const {
   std::vector<std::string> lines;
   for (const auto& service : services) {
-    for (const std::string& line : service->DemoCredentials()) lines.push_back(service->Name() + ": " + line);
+    for (const std::string& line : service->DemoCredentials())
+      lines.push_back(service->Name() + ": " + line);
     for (const Account& account : store->Accounts(service->Name())) {
-      lines.push_back(service->Name() + ": account \"" + account.name + "\" id " + account.id + ", upload limit " +
-                      std::to_string(account.uploadSizeLimit) + " bytes / " +
+      lines.push_back(service->Name() + ": account \"" + account.name + "\" id " + account.id +
+                      ", upload limit " + std::to_string(account.uploadSizeLimit) + " bytes / " +
                       std::to_string(account.uploadLengthLimit) + " s");
     }
   }
@@ -97,16 +101,19 @@ std::vector<std::string> Sandbox::Impl::DemoLines() const {
 Response Sandbox::Impl::DecideConsent(const Request& request, EmulatedService& service) {
   const auto decision = ParseConsentDecision(request);
   ServiceContext context = Context();
-  const auto next =
-      decision ? service.FollowConsent(decision->dialog, decision->allow, decision->account, context) : std::nullopt;
-  if (!next) return HtmlResponse(400, HtmlPage("Error", "<h1>This sign-in request is not valid.</h1>"));
+  const auto next = decision ? service.FollowConsent(decision->dialog, decision->allow,
+                                                     decision->account, context)
+                             : std::nullopt;
+  if (!next)
+    return HtmlResponse(400, HtmlPage("Error", "<h1>This sign-in request is not valid.</h1>"));
   return Redirect(*next);
 }
 
 Response Sandbox::Impl::Dispatch(const Request& request) {
   const std::string host = request.Host();
   if (IsDashboardHost(host)) {
-    const DashboardView view{*store, [this](const StoredVideo& video) { return WatchUrl(video); }, DemoLines()};
+    const DashboardView view{*store, [this](const StoredVideo& video) { return WatchUrl(video); },
+                             DemoLines()};
     auto page = DashboardResponse(request, view);
     return page ? std::move(*page) : NotFoundPage("The sandbox has no page " + request.path + ".");
   }
@@ -115,7 +122,8 @@ Response Sandbox::Impl::Dispatch(const Request& request) {
   if (request.path == kConsentDecisionPath) return DecideConsent(request, *service);
   ServiceContext context = Context();
   auto answer = service->Handle(request, context);
-  return answer ? std::move(*answer) : NotFoundPage("No page " + request.path + " at " + host + ".");
+  return answer ? std::move(*answer)
+                : NotFoundPage("No page " + request.path + " at " + host + ".");
 }
 
 bool Sandbox::Impl::StartServers() {
@@ -165,13 +173,15 @@ bool Sandbox::Start() {
     for (const std::string& host : service->Hosts()) {
       const std::string lower = ToLowerAscii(host);
       impl->byHost.emplace(lower, service.get());
-      if (std::find(impl->hosts.begin(), impl->hosts.end(), lower) == impl->hosts.end()) impl->hosts.push_back(lower);
+      if (std::find(impl->hosts.begin(), impl->hosts.end(), lower) == impl->hosts.end())
+        impl->hosts.push_back(lower);
     }
   }
   if (!impl->demoAccountsCreated) {
     for (const auto& service : impl->services) {
       for (const Account& account : service->DemoAccounts()) {
-        if (!impl->store->FindAccount(account.service, account.id)) impl->store->AddAccount(account);
+        if (!impl->store->FindAccount(account.service, account.id))
+          impl->store->AddAccount(account);
       }
     }
     impl->demoAccountsCreated = true;
@@ -179,7 +189,8 @@ bool Sandbox::Start() {
   const std::string tlsDirectory = impl->dataDirectory + "/tls";
   std::error_code error;
   std::filesystem::create_directories(tlsDirectory, error);
-  impl->certificates = TestCertificates::Generate(tlsDirectory, impl->hosts, "onlineupload sandbox CA");
+  impl->certificates =
+      TestCertificates::Generate(tlsDirectory, impl->hosts, "onlineupload sandbox CA");
   return impl->certificates && impl->StartServers();
 }
 
@@ -198,13 +209,15 @@ std::string Sandbox::ConnectToSetting() const {
   std::string setting;
   for (const std::string& host : impl->hosts) {
     if (!setting.empty()) setting += ",";
-    setting += host + ":443:127.0.0.1:" + std::to_string(HttpsPort()) + "," + host + ":80:127.0.0.1:" +
-               std::to_string(HttpPort());
+    setting += host + ":443:127.0.0.1:" + std::to_string(HttpsPort()) + "," + host +
+               ":80:127.0.0.1:" + std::to_string(HttpPort());
   }
   return setting;
 }
 
-std::string Sandbox::CaBundlePath() const { return impl->certificates ? impl->certificates->CaFile() : ""; }
+std::string Sandbox::CaBundlePath() const {
+  return impl->certificates ? impl->certificates->CaFile() : "";
+}
 std::string Sandbox::DashboardUrl() const { return impl->DashboardUrl(); }
 const std::string& Sandbox::DataDirectory() const { return impl->dataDirectory; }
 std::vector<std::string> Sandbox::Hosts() const { return impl->hosts; }
@@ -217,14 +230,17 @@ std::vector<Request> Sandbox::RequestsTo(const std::string& hostOrService) const
   const std::string host = ToLowerAscii(hostOrService);
   std::vector<Request> matching;
   for (Request& request : impl->log->All()) {
-    const bool wanted = service != nullptr ? impl->ServiceFor(request.Host()) == service : request.Host() == host;
+    const bool wanted =
+        service != nullptr ? impl->ServiceFor(request.Host()) == service : request.Host() == host;
     if (wanted) matching.push_back(std::move(request));
   }
   return matching;
 }
 
 void Sandbox::ClearRequests() { impl->log->Clear(); }
-bool Sandbox::WaitForRequests(size_t n, uint32_t timeoutMs) const { return impl->log->WaitFor(n, timeoutMs); }
+bool Sandbox::WaitForRequests(size_t n, uint32_t timeoutMs) const {
+  return impl->log->WaitFor(n, timeoutMs);
+}
 
 void Sandbox::SetReporter(HttpServer::Reporter reporter) {
   impl->reporter = reporter;
@@ -234,7 +250,8 @@ void Sandbox::SetReporter(HttpServer::Reporter reporter) {
 
 SandboxStore& Sandbox::Store() { return *impl->store; }
 
-void Sandbox::InjectFault(const std::string& host, const std::string& pathPrefix, Fault fault, unsigned count) {
+void Sandbox::InjectFault(const std::string& host, const std::string& pathPrefix, Fault fault,
+                          unsigned count) {
   impl->faults->Add(ToLowerAscii(host), pathPrefix, std::move(fault), count);
 }
 
@@ -243,13 +260,14 @@ bool Sandbox::ExpireToken(const std::string& token) { return impl->store->Expire
 void Sandbox::AddAccount(const Account& account) { impl->store->AddAccount(account); }
 void Sandbox::AdvanceClock(std::chrono::seconds by) { impl->store->AdvanceClock(by); }
 
-std::string Sandbox::FollowConsent(const std::string& dialogUrl, bool allow, const std::string& account) {
+std::string Sandbox::FollowConsent(const std::string& dialogUrl, bool allow,
+                                   const std::string& account) {
   const auto url = SplitUrl(dialogUrl);
   EmulatedService* service = url ? impl->ServiceFor(url->host) : nullptr;
   if (service == nullptr) return "";
   ServiceContext context = impl->Context();
-  const auto next =
-      service->FollowConsent(BrowserRequest(url->host, url->target, url->scheme == "https"), allow, account, context);
+  const auto next = service->FollowConsent(
+      BrowserRequest(url->host, url->target, url->scheme == "https"), allow, account, context);
   return next.value_or("");
 }
 

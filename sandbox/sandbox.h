@@ -18,10 +18,10 @@ namespace onlineupload::sandbox {
 class Sandbox {
  public:
   struct Options {
-    uint16_t httpPort = 0;   // 0: an ephemeral port
+    uint16_t httpPort = 0;  // 0: an ephemeral port
     uint16_t httpsPort = 0;
-    std::string dataDirectory;  // empty: a new temporary directory, removed with the sandbox
-    bool defaultServices = true;  // install every emulated service of the catalog
+    std::string dataDirectory;        // empty: a new temporary directory, removed with the sandbox
+    bool defaultServices = true;      // install every emulated service of the catalog
     uint64_t bodyLimit = 4ull << 30;  // largest request body a service gets whole
   };
 
@@ -64,7 +64,8 @@ class Sandbox {
 
   // A fault for requests to host (empty: any host) whose path starts with pathPrefix, used
   // count times (0: until ClearFaults), over HTTP and HTTPS alike.
-  void InjectFault(const std::string& host, const std::string& pathPrefix, Fault fault, unsigned count = 1);
+  void InjectFault(const std::string& host, const std::string& pathPrefix, Fault fault,
+                   unsigned count = 1);
   void ClearFaults();
   bool ExpireToken(const std::string& token);  // any code or token; false when unknown
   void AddAccount(const Account& account);
@@ -73,7 +74,8 @@ class Sandbox {
   // What the browser reaches after the consent page that dialogUrl opens, with Allow or Deny
   // chosen for account (id or name; empty: the service's first); empty when dialogUrl is no
   // valid consent request of an emulated service.
-  std::string FollowConsent(const std::string& dialogUrl, bool allow, const std::string& account = "");
+  std::string FollowConsent(const std::string& dialogUrl, bool allow,
+                            const std::string& account = "");
 
   // Answers request in-process as the listeners would (routing, services, dashboard).
   Response Dispatch(const Request& request);

@@ -24,9 +24,12 @@ std::string RandomText(size_t length, std::string_view alphabet) {
   return bytes;
 }
 
-constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::string_view kUrlSafe =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-bool SameService(std::string_view wanted, std::string_view service) { return wanted.empty() || wanted == service; }
+bool SameService(std::string_view wanted, std::string_view service) {
+  return wanted.empty() || wanted == service;
+}
 
 std::string VideoStem(const std::string& directory, const StoredVideo& video) {
   return directory + "/videos/" + video.service + "/" + video.id;
@@ -60,16 +63,26 @@ std::optional<StoredVideo> ParseMetadata(std::istream& in) {
     const std::string key = line.substr(0, equals);
     const auto value = PercentDecode(std::string_view(line).substr(equals + 1), false);
     if (!value) return std::nullopt;
-    if (key == "service") video.service = *value;
-    else if (key == "id") video.id = *value;
-    else if (key == "account") video.accountId = *value;
-    else if (key == "title") video.title = *value;
-    else if (key == "description") video.description = *value;
-    else if (key == "fileName") video.fileName = *value;
-    else if (key == "contentType") video.contentType = *value;
-    else if (key == "size") video.size = std::stoull(*value);
-    else if (key == "publishedAt") video.publishedAt = std::stoll(*value);
-    else if (key.starts_with("meta.")) video.metadata[key.substr(5)] = *value;
+    if (key == "service")
+      video.service = *value;
+    else if (key == "id")
+      video.id = *value;
+    else if (key == "account")
+      video.accountId = *value;
+    else if (key == "title")
+      video.title = *value;
+    else if (key == "description")
+      video.description = *value;
+    else if (key == "fileName")
+      video.fileName = *value;
+    else if (key == "contentType")
+      video.contentType = *value;
+    else if (key == "size")
+      video.size = std::stoull(*value);
+    else if (key == "publishedAt")
+      video.publishedAt = std::stoll(*value);
+    else if (key.starts_with("meta."))
+      video.metadata[key.substr(5)] = *value;
   }
   if (video.service.empty() || video.id.empty()) return std::nullopt;
   return video;
@@ -79,16 +92,23 @@ std::optional<StoredVideo> ParseMetadata(std::istream& in) {
 
 const char* GrantStateName(GrantState state) {
   switch (state) {
-    case GrantState::kValid: return "valid";
-    case GrantState::kUnknown: return "unknown";
-    case GrantState::kExpired: return "expired";
-    case GrantState::kUsed: return "used";
-    case GrantState::kRevoked: return "revoked";
+    case GrantState::kValid:
+      return "valid";
+    case GrantState::kUnknown:
+      return "unknown";
+    case GrantState::kExpired:
+      return "expired";
+    case GrantState::kUsed:
+      return "used";
+    case GrantState::kRevoked:
+      return "revoked";
   }
   return "unknown";
 }
 
-SandboxStore::SandboxStore(std::string directory) : directory(std::move(directory)) { LoadVideos(); }
+SandboxStore::SandboxStore(std::string directory) : directory(std::move(directory)) {
+  LoadVideos();
+}
 
 std::chrono::system_clock::time_point SandboxStore::Now() const {
   std::lock_guard<std::mutex> lock(mutex);
@@ -111,10 +131,12 @@ void SandboxStore::AddAccount(const Account& account) {
   accounts.push_back(account);
 }
 
-std::optional<Account> SandboxStore::FindAccount(std::string_view service, std::string_view idOrName) const {
+std::optional<Account> SandboxStore::FindAccount(std::string_view service,
+                                                 std::string_view idOrName) const {
   std::lock_guard<std::mutex> lock(mutex);
   for (const Account& account : accounts) {
-    if (account.service == service && (account.id == idOrName || account.name == idOrName)) return account;
+    if (account.service == service && (account.id == idOrName || account.name == idOrName))
+      return account;
   }
   return std::nullopt;
 }
@@ -140,7 +162,8 @@ Grant SandboxStore::Issue(Grant grant, std::chrono::seconds lifetime, size_t val
   std::lock_guard<std::mutex> lock(mutex);
   if (grant.value.empty()) grant.value = RandomText(valueLength, kUrlSafe);
   grant.issued = std::chrono::system_clock::now() + clockOffset;
-  grant.expires = lifetime.count() == 0 ? std::chrono::system_clock::time_point() : grant.issued + lifetime;
+  grant.expires =
+      lifetime.count() == 0 ? std::chrono::system_clock::time_point() : grant.issued + lifetime;
   grant.used = false;
   grants.push_back(grant);
   return grant;
@@ -150,19 +173,21 @@ GrantState SandboxStore::StateOf(const Grant& grant) const {
   if (grant.revoked) return GrantState::kRevoked;
   if (grant.used) return GrantState::kUsed;
   const auto now = std::chrono::system_clock::now() + clockOffset;
-  if (grant.expires != std::chrono::system_clock::time_point() && now >= grant.expires) return GrantState::kExpired;
+  if (grant.expires != std::chrono::system_clock::time_point() && now >= grant.expires)
+    return GrantState::kExpired;
   return GrantState::kValid;
 }
 
-Grant* SandboxStore::FindGrant(std::string_view service, std::string_view kind, std::string_view value) {
+Grant* SandboxStore::FindGrant(std::string_view service, std::string_view kind,
+                               std::string_view value) {
   for (Grant& grant : grants) {
     if (grant.service == service && grant.kind == kind && grant.value == value) return &grant;
   }
   return nullptr;
 }
 
-GrantState SandboxStore::Check(std::string_view service, std::string_view kind, std::string_view value,
-                               Grant* grant) const {
+GrantState SandboxStore::Check(std::string_view service, std::string_view kind,
+                               std::string_view value, Grant* grant) const {
   std::lock_guard<std::mutex> lock(mutex);
   const Grant* found = const_cast<SandboxStore*>(this)->FindGrant(service, kind, value);
   if (found == nullptr) return GrantState::kUnknown;
@@ -170,8 +195,8 @@ GrantState SandboxStore::Check(std::string_view service, std::string_view kind, 
   return StateOf(*found);
 }
 
-GrantState SandboxStore::Redeem(std::string_view service, std::string_view kind, std::string_view value,
-                                Grant* grant) {
+GrantState SandboxStore::Redeem(std::string_view service, std::string_view kind,
+                                std::string_view value, Grant* grant) {
   std::lock_guard<std::mutex> lock(mutex);
   Grant* found = FindGrant(service, kind, value);
   if (found == nullptr) return GrantState::kUnknown;
@@ -213,9 +238,11 @@ std::vector<Grant> SandboxStore::Grants(std::string_view service) const {
 
 std::string SandboxStore::NewNumericId(size_t digits) {
   for (;;) {
-    std::string id = RandomText(1, "123456789") + RandomText(digits > 0 ? digits - 1 : 0, "0123456789");
+    std::string id =
+        RandomText(1, "123456789") + RandomText(digits > 0 ? digits - 1 : 0, "0123456789");
     std::lock_guard<std::mutex> lock(mutex);
-    const bool taken = std::any_of(videos.begin(), videos.end(), [&](const StoredVideo& v) { return v.id == id; });
+    const bool taken =
+        std::any_of(videos.begin(), videos.end(), [&](const StoredVideo& v) { return v.id == id; });
     if (!taken) return id;
   }
 }
@@ -252,7 +279,8 @@ bool SandboxStore::SaveVideoMetadata(const StoredVideo& video) const {
   return !error;
 }
 
-std::optional<StoredVideo> SandboxStore::FindVideo(std::string_view service, std::string_view id) const {
+std::optional<StoredVideo> SandboxStore::FindVideo(std::string_view service,
+                                                   std::string_view id) const {
   std::lock_guard<std::mutex> lock(mutex);
   for (const StoredVideo& video : videos) {
     if (video.service == service && video.id == id) return video;
@@ -297,8 +325,9 @@ void SandboxStore::LoadVideos() {
     video->filePath = VideoStem(directory, *video) + ".bin";
     videos.push_back(*video);
   }
-  std::sort(videos.begin(), videos.end(),
-            [](const StoredVideo& a, const StoredVideo& b) { return a.publishedAt < b.publishedAt; });
+  std::sort(videos.begin(), videos.end(), [](const StoredVideo& a, const StoredVideo& b) {
+    return a.publishedAt < b.publishedAt;
+  });
 }
 
 }  // namespace onlineupload::sandbox

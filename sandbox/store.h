@@ -18,8 +18,8 @@ struct Account {
   std::string service;  // the emulated service's name, e.g. "facebook"
   std::string id;       // the service's user id
   std::string name;     // what the consent page shows and what FollowConsent may name
-  uint64_t uploadSizeLimit = 1073741824;  // bytes
-  uint32_t uploadLengthLimit = 1200;      // seconds
+  uint64_t uploadSizeLimit = 1073741824;          // bytes
+  uint32_t uploadLengthLimit = 1200;              // seconds
   std::map<std::string, std::string> properties;  // service-specific extras
 };
 
@@ -34,7 +34,7 @@ struct Grant {
   std::string scope;
   std::chrono::system_clock::time_point issued;
   std::chrono::system_clock::time_point expires;  // the epoch: never
-  bool used = false;     // single-use grants after Redeem
+  bool used = false;                              // single-use grants after Redeem
   bool revoked = false;
   std::map<std::string, std::string> extra;
 };
@@ -45,13 +45,13 @@ struct StoredVideo {
   std::string service;
   std::string id;
   std::string accountId;
-  std::string title;        // as received (UTF-8 for the services that send it so)
+  std::string title;  // as received (UTF-8 for the services that send it so)
   std::string description;
-  std::string fileName;     // the file name the upload carried
+  std::string fileName;  // the file name the upload carried
   std::string contentType;
-  std::string filePath;     // where the sandbox keeps the bytes
+  std::string filePath;  // where the sandbox keeps the bytes
   uint64_t size = 0;
-  int64_t publishedAt = 0;  // seconds since 1970
+  int64_t publishedAt = 0;                      // seconds since 1970
   std::map<std::string, std::string> metadata;  // tags, category, privacy, ...
 };
 
@@ -89,7 +89,8 @@ class SandboxStore {
   std::optional<StoredVideo> AddVideo(StoredVideo video, std::string_view content);
   std::optional<StoredVideo> FindVideo(std::string_view service, std::string_view id) const;
   std::vector<StoredVideo> Videos(std::string_view service = {}) const;  // in publishing order
-  bool UpdateVideo(std::string_view service, std::string_view id, const std::function<void(StoredVideo&)>& change);
+  bool UpdateVideo(std::string_view service, std::string_view id,
+                   const std::function<void(StoredVideo&)>& change);
 
  private:
   void LoadVideos();

@@ -1,4 +1,5 @@
-// temporary_directory.h - a directory made for the sandbox's data and removed with everything in it.
+// temporary_directory.h - a directory made for the sandbox's data and removed with everything in
+// it.
 #pragma once
 
 #include <string>

@@ -17,8 +17,8 @@ int HexValue(char c) {
 }
 
 bool IsUnreserved(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 }  // namespace
@@ -66,8 +66,8 @@ std::optional<FormFields> FormFields::Parse(std::string_view text) {
     if (field.empty()) continue;
     const size_t equals = field.find('=');
     const auto name = PercentDecode(field.substr(0, equals), true);
-    const auto value =
-        PercentDecode(equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1), true);
+    const auto value = PercentDecode(
+        equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1), true);
     if (!name || !value || name->empty()) return std::nullopt;
     form.fields.emplace_back(*name, *value);
   }
@@ -96,7 +96,8 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
   const std::string_view rest = url.substr(schemeEnd + 3);
   const size_t authorityEnd = rest.find_first_of("/?#");
   const std::string_view authority = rest.substr(0, authorityEnd);
-  std::string_view target = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+  std::string_view target =
+      authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
   const size_t colon = authority.find(':');
   parts.host = ToLowerAscii(authority.substr(0, colon));
   if (parts.host.empty()) return std::nullopt;
@@ -105,13 +106,15 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
     const std::string_view digits = authority.substr(colon + 1);
     unsigned value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 65535) {
+    if (error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
+        value > 65535) {
       return std::nullopt;
     }
     parts.port = static_cast<uint16_t>(value);
   }
   target = target.substr(0, target.find('#'));
-  parts.target = target.empty() || target.front() != '/' ? "/" + std::string(target) : std::string(target);
+  parts.target =
+      target.empty() || target.front() != '/' ? "/" + std::string(target) : std::string(target);
   return parts;
 }
 
@@ -119,12 +122,23 @@ std::string EscapeHtml(std::string_view text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -136,11 +150,21 @@ std::string JsonString(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': json += "\\\""; break;
-      case '\\': json += "\\\\"; break;
-      case '\n': json += "\\n"; break;
-      case '\r': json += "\\r"; break;
-      case '\t': json += "\\t"; break;
+      case '"':
+        json += "\\\"";
+        break;
+      case '\\':
+        json += "\\\\";
+        break;
+      case '\n':
+        json += "\\n";
+        break;
+      case '\r':
+        json += "\\r";
+        break;
+      case '\t':
+        json += "\\t";
+        break;
       default:
         if (byte < 0x20) {
           json += "\\u00";

@@ -1,5 +1,5 @@
-// certificate_authority.cpp - OpenSSL work behind TestCertificates: a CA key and certificate, server
-// certificates it signs, PEM files.
+// certificate_authority.cpp - OpenSSL work behind TestCertificates: a CA key and certificate,
+// server certificates it signs, PEM files.
 #include "sandbox/server/certificate_authority.h"
 
 #include <arpa/inet.h>
@@ -19,7 +19,8 @@ KeyPointer NewKey() { return KeyPointer(EVP_EC_gen("P-256")); }
 
 bool SetRandomSerial(X509* certificate) {
   BIGNUM* serial = BN_new();
-  const bool ok = serial != nullptr && BN_rand(serial, 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
+  const bool ok = serial != nullptr &&
+                  BN_rand(serial, 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
                   BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(certificate)) != nullptr;
   BN_free(serial);
   return ok;
@@ -36,9 +37,11 @@ bool AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 }
 
 // A certificate for subjectKey named commonName, not yet signed and without extensions.
-CertificatePointer NewCertificate(EVP_PKEY* subjectKey, const std::string& commonName, Validity validity) {
+CertificatePointer NewCertificate(EVP_PKEY* subjectKey, const std::string& commonName,
+                                  Validity validity) {
   CertificatePointer certificate(X509_new());
-  if (!certificate || X509_set_version(certificate.get(), 2) != 1 || !SetRandomSerial(certificate.get()) ||
+  if (!certificate || X509_set_version(certificate.get(), 2) != 1 ||
+      !SetRandomSerial(certificate.get()) ||
       X509_gmtime_adj(X509_getm_notBefore(certificate.get()), validity.notBefore) == nullptr ||
       X509_gmtime_adj(X509_getm_notAfter(certificate.get()), validity.notAfter) == nullptr ||
       X509_set_pubkey(certificate.get(), subjectKey) != 1) {
@@ -46,7 +49,8 @@ CertificatePointer NewCertificate(EVP_PKEY* subjectKey, const std::string& commo
   }
   X509_NAME* name = X509_get_subject_name(certificate.get());
   if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) != 1) {
+                                 reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
+                                 0) != 1) {
     return nullptr;
   }
   return certificate;
@@ -72,7 +76,8 @@ std::unique_ptr<CertificateAuthority> CertificateAuthority::Create(const std::st
   auto authority = std::unique_ptr<CertificateAuthority>(new CertificateAuthority());
   authority->key = NewKey();
   if (!authority->key) return nullptr;
-  authority->certificate = NewCertificate(authority->key.get(), commonName, Validity{-3600, 365L * 24 * 3600});
+  authority->certificate =
+      NewCertificate(authority->key.get(), commonName, Validity{-3600, 365L * 24 * 3600});
   X509* certificate = authority->certificate.get();
   if (certificate == nullptr ||
       X509_set_issuer_name(certificate, X509_get_subject_name(certificate)) != 1 ||
@@ -86,10 +91,13 @@ std::unique_ptr<CertificateAuthority> CertificateAuthority::Create(const std::st
   return authority;
 }
 
-bool CertificateAuthority::Issue(const std::vector<std::string>& names, Validity validity, KeyPointer& serverKey,
+bool CertificateAuthority::Issue(const std::vector<std::string>& names, Validity validity,
+                                 KeyPointer& serverKey,
                                  CertificatePointer& serverCertificate) const {
   serverKey = NewKey();
-  serverCertificate = serverKey && !names.empty() ? NewCertificate(serverKey.get(), names.front(), validity) : nullptr;
+  serverCertificate = serverKey && !names.empty()
+                          ? NewCertificate(serverKey.get(), names.front(), validity)
+                          : nullptr;
   X509* issued = serverCertificate.get();
   X509* issuer = certificate.get();
   if (issued == nullptr || X509_set_issuer_name(issued, X509_get_subject_name(issuer)) != 1 ||
@@ -166,15 +174,15 @@ std::unique_ptr<TestCertificates> TestCertificates::Generate(const std::string& 
   return GenerateWithValidity(directory, hosts, caName, -3600, 30L * 24 * 3600);
 }
 
-std::unique_ptr<TestCertificates> TestCertificates::GenerateWithValidity(const std::string& directory,
-                                                                         const std::vector<std::string>& hosts,
-                                                                         const std::string& caName,
-                                                                         long notBeforeSeconds,
-                                                                         long notAfterSeconds) {
+std::unique_ptr<TestCertificates> TestCertificates::GenerateWithValidity(
+    const std::string& directory, const std::vector<std::string>& hosts, const std::string& caName,
+    long notBeforeSeconds, long notAfterSeconds) {
   const auto authority = CertificateAuthority::Create(caName);
   KeyPointer key;
   CertificatePointer certificate;
-  if (!authority || !authority->Issue(ServerNames(hosts), Validity{notBeforeSeconds, notAfterSeconds}, key, certificate)) {
+  if (!authority ||
+      !authority->Issue(ServerNames(hosts), Validity{notBeforeSeconds, notAfterSeconds}, key,
+                        certificate)) {
     return nullptr;
   }
   auto files = std::unique_ptr<TestCertificates>(new TestCertificates());

@@ -34,7 +34,8 @@ std::string RandomBytes(size_t count) {
 }
 
 bool StopsReadingEarly(const std::optional<Fault>& fault) {
-  return fault && (fault->kind == Fault::Kind::kDropAfterBytes || fault->kind == Fault::Kind::kStall);
+  return fault &&
+         (fault->kind == Fault::Kind::kDropAfterBytes || fault->kind == Fault::Kind::kStall);
 }
 
 }  // namespace
@@ -115,7 +116,8 @@ std::optional<uint64_t> ConnectionSession::BodyLength(Request& request) {
     return std::nullopt;
   }
   if (announced) return static_cast<uint64_t>(*announced);
-  if (MethodExpectsBody(request.method) && (!pending.empty() || stream.WaitReadable(kBodylessGraceMs))) {
+  if (MethodExpectsBody(request.method) &&
+      (!pending.empty() || stream.WaitReadable(kBodylessGraceMs))) {
     Refuse(request, 411, "a body needs a Content-Length");
     return std::nullopt;
   }
@@ -155,7 +157,8 @@ bool ConnectionSession::ServeOne() {
     stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n");
   }
   const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(*length, fault->bytes) : *length;
-  request.body.reserve(static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
+  request.body.reserve(
+      static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
   const bool arrived = ReadBody(request, readUpTo);
   request.bodyComplete = request.bodyLength == *length;
   if (!arrived) {
@@ -183,18 +186,22 @@ bool ConnectionSession::AnswerFaulted(Request& request, const Fault& fault) {
   return false;
 }
 
-bool ConnectionSession::Answer(const Request& request, Response response, const std::optional<Fault>& fault) {
+bool ConnectionSession::Answer(const Request& request, Response response,
+                               const std::optional<Fault>& fault) {
   const Fault::Kind kind = fault ? fault->kind : Fault::Kind::kStatus;
   if (fault && kind == Fault::Kind::kGarbageBody) {
     response.body = fault->body.empty() ? RandomBytes(64) : fault->body;
   }
-  if (fault && kind == Fault::Kind::kDelay && !host.SleepUnlessStopped(fault->milliseconds)) return false;
+  if (fault && kind == Fault::Kind::kDelay && !host.SleepUnlessStopped(fault->milliseconds))
+    return false;
 
   const bool truncated = fault && kind == Fault::Kind::kTruncatedBody;
-  const bool keepAlive = !truncated && WantsKeepAlive(request) && !ResponseClosesConnection(response);
+  const bool keepAlive =
+      !truncated && WantsKeepAlive(request) && !ResponseClosesConnection(response);
   std::string bytes = FormatResponseHead(response, response.body.size(), keepAlive);
   if (request.method != "HEAD") {
-    bytes += truncated ? response.body.substr(0, static_cast<size_t>(std::min<uint64_t>(fault->bytes, response.body.size())))
+    bytes += truncated ? response.body.substr(0, static_cast<size_t>(std::min<uint64_t>(
+                                                     fault->bytes, response.body.size())))
                        : response.body;
   }
   const bool written = stream.WriteAll(bytes);

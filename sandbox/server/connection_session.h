@@ -36,7 +36,7 @@ class ConnectionSession {
 
   bool ServeOne();  // true: keep the connection for another request
   HeadRead ReadHead(std::string& head);
-  bool ReadBody(Request& request, uint64_t upTo);  // false when the peer ends first
+  bool ReadBody(Request& request, uint64_t upTo);        // false when the peer ends first
   std::optional<uint64_t> BodyLength(Request& request);  // nullopt: request already refused
   bool AnswerFaulted(Request& request, const Fault& fault);
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);

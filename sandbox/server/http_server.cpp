@@ -68,7 +68,8 @@ int OpenListener(uint16_t port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 128) != 0) {
     ::close(fd);
     return -1;
   }
@@ -115,7 +116,9 @@ struct HttpServer::Impl : SessionHost {
   }
 
   uint64_t BodyLimit() const override { return options.bodyLimit; }
-  uint64_t RawBodyLimit() const override { return std::min(options.bodyLimit, options.recordBodyLimit); }
+  uint64_t RawBodyLimit() const override {
+    return std::min(options.bodyLimit, options.recordBodyLimit);
+  }
   std::optional<Fault> TakeFault(const Request& request) override {
     return options.faults->Take(request.Host(), request.path);
   }
@@ -144,7 +147,6 @@ struct HttpServer::Impl : SessionHost {
   std::mutex stopMutex;
   std::condition_variable stopSignal;
   bool stopping = false;
-
 };
 
 void HttpServer::Impl::Record(const Request& request) {
@@ -311,8 +313,8 @@ void HttpServer::InjectFault(const std::string& pathPrefix, Fault fault, unsigne
   impl->options.faults->Add("", pathPrefix, std::move(fault), count);
 }
 
-void HttpServer::InjectHostFault(const std::string& host, const std::string& pathPrefix, Fault fault,
-                                 unsigned count) {
+void HttpServer::InjectHostFault(const std::string& host, const std::string& pathPrefix,
+                                 Fault fault, unsigned count) {
   impl->options.faults->Add(ToLowerAscii(host), pathPrefix, std::move(fault), count);
 }
 
@@ -322,6 +324,8 @@ std::vector<Request> HttpServer::Requests() const { return impl->options.log->Al
 
 void HttpServer::ClearRequests() { impl->options.log->Clear(); }
 
-bool HttpServer::WaitForRequests(size_t n, uint32_t timeoutMs) const { return impl->options.log->WaitFor(n, timeoutMs); }
+bool HttpServer::WaitForRequests(size_t n, uint32_t timeoutMs) const {
+  return impl->options.log->WaitFor(n, timeoutMs);
+}
 
 }  // namespace onlineupload::sandbox

@@ -65,7 +65,8 @@ std::string ParseTarget(std::string_view target, Request& request) {
   }
   const size_t question = pathAndQuery.find('?');
   request.path = std::string(pathAndQuery.substr(0, question));
-  request.query = question == std::string_view::npos ? "" : std::string(pathAndQuery.substr(question + 1));
+  request.query =
+      question == std::string_view::npos ? "" : std::string(pathAndQuery.substr(question + 1));
   return "";
 }
 
@@ -79,7 +80,8 @@ std::string ParseRequestLine(std::string_view line, Request& request) {
   request.target = std::string(line.substr(first + 1, second - first - 1));
   request.version = std::string(line.substr(second + 1));
   if (!IsToken(request.method)) return "bad method";
-  if (request.version != "HTTP/1.1" && request.version != "HTTP/1.0") return "unsupported HTTP version";
+  if (request.version != "HTTP/1.1" && request.version != "HTTP/1.0")
+    return "unsupported HTTP version";
   return ParseTarget(request.target, request);
 }
 
@@ -97,7 +99,8 @@ std::string ParseHeaderLine(std::string_view line, Request& request) {
 
 size_t CountHeaders(const Request& request, std::string_view name) {
   size_t count = 0;
-  for (const HeaderField& field : request.headers) count += EqualsIgnoringCase(field.name, name) ? 1 : 0;
+  for (const HeaderField& field : request.headers)
+    count += EqualsIgnoringCase(field.name, name) ? 1 : 0;
   return count;
 }
 
@@ -117,10 +120,12 @@ std::string ParseRequestHead(std::string_view head, Request& request) {
   const auto lines = SplitLines(head);
   if (!lines || lines->empty()) return "bare CR or LF in the request head";
   std::string error = ParseRequestLine(lines->front(), request);
-  for (size_t i = 1; error.empty() && i < lines->size(); ++i) error = ParseHeaderLine((*lines)[i], request);
+  for (size_t i = 1; error.empty() && i < lines->size(); ++i)
+    error = ParseHeaderLine((*lines)[i], request);
   if (!error.empty()) return error;
   const size_t hosts = CountHeaders(request, "Host");
-  if (hosts > 1 || (hosts == 0 && request.version == "HTTP/1.1")) return "missing or repeated Host header";
+  if (hosts > 1 || (hosts == 0 && request.version == "HTTP/1.1"))
+    return "missing or repeated Host header";
   return "";
 }
 

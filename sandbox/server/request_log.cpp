@@ -25,7 +25,8 @@ void RequestLog::Clear() {
 
 bool RequestLog::WaitFor(size_t n, uint32_t timeoutMs) const {
   std::unique_lock<std::mutex> lock(mutex);
-  return added.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests.size() >= n; });
+  return added.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [&] { return requests.size() >= n; });
 }
 
 }  // namespace onlineupload::sandbox

@@ -1,9 +1,9 @@
 // socket_stream.cpp - one accepted connection, plain or TLS, read and written as a byte stream.
 #include "sandbox/server/socket_stream.h"
 
-#include <openssl/err.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,7 +79,8 @@ void SocketStream::FinishGracefully(int lingerMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lingerMs);
   char sink[16 * 1024];
   while (std::chrono::steady_clock::now() < deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (!WaitReadable(static_cast<int>(left.count()) + 1)) break;
     if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
   }

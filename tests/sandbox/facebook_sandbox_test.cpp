@@ -22,9 +22,8 @@ const std::string kAppId = ONLINEUPLOAD_FACEBOOK_APP_ID;
 const std::string kSecret = ONLINEUPLOAD_FACEBOOK_APP_SECRET;
 const std::string kSuccess = "https://www.facebook.com/connect/login_success.html";
 const std::string kEncodedSuccess = "https%3A%2F%2Fwww.facebook.com%2Fconnect%2Flogin_success.html";
-const std::string kDialog =
-    "https://www.facebook.com/dialog/oauth?client_id=" + kAppId + "&redirect_uri=" + kSuccess +
-    "&scope=publish_stream,offline_access";
+const std::string kDialog = "https://www.facebook.com/dialog/oauth?client_id=" + kAppId +
+                            "&redirect_uri=" + kSuccess + "&scope=publish_stream,offline_access";
 const std::string kDemoUserId = "100004417283651";
 const std::string kLargeUserId = "100007725190384";
 
@@ -39,26 +38,34 @@ std::string Post(const std::string& host, const std::string& target, const std::
 }
 
 std::string ExchangeBody(const std::string& code, const std::string& clientId = kAppId,
-                         const std::string& redirect = kEncodedSuccess, const std::string& secret = kSecret) {
-  return "client_id=" + clientId + "&redirect_uri=" + redirect + "&client_secret=" + secret + "&code=" + code;
+                         const std::string& redirect = kEncodedSuccess,
+                         const std::string& secret = kSecret) {
+  return "client_id=" + clientId + "&redirect_uri=" + redirect + "&client_secret=" + secret +
+         "&code=" + code;
 }
 
 const std::string kBoundary = "---------------------------1A2B3C4D5E6F";
 
-std::string UploadBody(const std::string& title, const std::string& description, const std::string& content) {
-  return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n" + title + "\r\n--" +
-         kBoundary + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n" + description + "\r\n--" +
-         kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"C:\\Videos\\clip.mp4\"\r\n" +
-         "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + kBoundary + "--\r\n";
+std::string UploadBody(const std::string& title, const std::string& description,
+                       const std::string& content) {
+  return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n" + title +
+         "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n" +
+         description + "\r\n--" + kBoundary +
+         "\r\nContent-Disposition: form-data; name=\"file\"; "
+         "filename=\"C:\\Videos\\clip.mp4\"\r\n" +
+         "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + kBoundary +
+         "--\r\n";
 }
 
 // The message, type and code of a Graph error answer, checked as a whole.
-void ExpectGraphError(const std::optional<RawResponse>& response, const std::string& type, int code) {
+void ExpectGraphError(const std::optional<RawResponse>& response, const std::string& type,
+                      int code) {
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 400);
   EXPECT_TRUE(response->body.starts_with("{\"error\":{\"message\":\"")) << response->body;
-  EXPECT_NE(response->body.find(",\"type\":\"" + type + "\",\"code\":" + std::to_string(code) + "}}"),
-            std::string::npos)
+  EXPECT_NE(
+      response->body.find(",\"type\":\"" + type + "\",\"code\":" + std::to_string(code) + "}}"),
+      std::string::npos)
       << response->body;
 }
 
@@ -77,14 +84,17 @@ class FacebookSandboxTest : public onlineupload::testing::SandboxTest {
   }
   // The token answer, as the uploader keeps it.
   std::string SignIn(const std::string& account = "") {
-    const auto answer = Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
-                                                         "application/x-www-form-urlencoded",
-                                                         ExchangeBody(CodeFor(account))));
+    const auto answer =
+        Https("graph.facebook.com",
+              Post("graph.facebook.com", "/oauth/access_token", "application/x-www-form-urlencoded",
+                   ExchangeBody(CodeFor(account))));
     return answer ? answer->body : "";
   }
   std::optional<RawResponse> Upload(const std::string& tokenAnswer, const std::string& body,
-                                    const std::string& type = "multipart/form-data; boundary=" + kBoundary) {
-    return Https("graph-video.facebook.com", Post("graph-video.facebook.com", "/me/videos?" + tokenAnswer, type, body));
+                                    const std::string& type = "multipart/form-data; boundary=" +
+                                                              kBoundary) {
+    return Https("graph-video.facebook.com",
+                 Post("graph-video.facebook.com", "/me/videos?" + tokenAnswer, type, body));
   }
 };
 
@@ -103,17 +113,22 @@ TEST_F(FacebookSandboxTest, DialogShowsConsentForTheDemoApplicationOnly) {
     std::string query;
   } refused[] = {
       {"unknown application", "client_id=12345678901&redirect_uri=" + kSuccess},
-      {"application key instead of id", std::string("client_id=") + ONLINEUPLOAD_FACEBOOK_APP_KEY + "&redirect_uri=" + kSuccess},
+      {"application key instead of id",
+       std::string("client_id=") + ONLINEUPLOAD_FACEBOOK_APP_KEY + "&redirect_uri=" + kSuccess},
       {"no client_id", "redirect_uri=" + kSuccess},
-      {"other redirect", "client_id=" + kAppId + "&redirect_uri=https://www.facebook.com/connect/other.html"},
-      {"plain http redirect", "client_id=" + kAppId + "&redirect_uri=http://www.facebook.com/connect/login_success.html"},
+      {"other redirect",
+       "client_id=" + kAppId + "&redirect_uri=https://www.facebook.com/connect/other.html"},
+      {"plain http redirect",
+       "client_id=" + kAppId + "&redirect_uri=http://www.facebook.com/connect/login_success.html"},
       {"no redirect", "client_id=" + kAppId},
   };
   for (const auto& c : refused) {
-    const auto error = Https("www.facebook.com", Get("www.facebook.com", "/dialog/oauth?" + c.query));
+    const auto error =
+        Https("www.facebook.com", Get("www.facebook.com", "/dialog/oauth?" + c.query));
     ASSERT_TRUE(error) << c.name;
     EXPECT_EQ(error->status, 400) << c.name;
-    EXPECT_EQ(Sandbox().FollowConsent("https://www.facebook.com/dialog/oauth?" + c.query, true), "") << c.name;
+    EXPECT_EQ(Sandbox().FollowConsent("https://www.facebook.com/dialog/oauth?" + c.query, true), "")
+        << c.name;
   }
 }
 
@@ -121,32 +136,42 @@ TEST_F(FacebookSandboxTest, AllowAndDenyLeadToTheLoginSuccessPage) {
   const std::string allowed = Sandbox().FollowConsent(kDialog, true);
   ASSERT_TRUE(allowed.starts_with(kSuccess + "?code=")) << allowed;
   ASSERT_TRUE(allowed.ends_with("#_=_")) << allowed;
-  const std::string code = allowed.substr(kSuccess.size() + 6, allowed.size() - kSuccess.size() - 10);
-  EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
+  const std::string code =
+      allowed.substr(kSuccess.size() + 6, allowed.size() - kSuccess.size() - 10);
+  EXPECT_EQ(
+      code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos);
   Grant grant;
   EXPECT_EQ(Sandbox().Store().Check("facebook", "code", code, &grant), GrantState::kValid);
   EXPECT_EQ(grant.accountId, kDemoUserId);
   EXPECT_NE(CodeFor("Large Uploads"), CodeFor(""));
 
-  EXPECT_EQ(Sandbox().FollowConsent(kDialog, false),
-            kSuccess + "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_");
+  EXPECT_EQ(
+      Sandbox().FollowConsent(kDialog, false),
+      kSuccess +
+          "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_");
   EXPECT_EQ(Sandbox().FollowConsent(kDialog, true, "nobody"), "");
 
   // The consent page's own links do the same over HTTP(S).
   const std::string target = kDialog.substr(std::string("https://www.facebook.com").size());
-  const auto deny = Https("www.facebook.com",
-                          Get("www.facebook.com", "/_sandbox/consent?dialog=" + PercentEncode(target) + "&allow=0"));
+  const auto deny = Https(
+      "www.facebook.com",
+      Get("www.facebook.com", "/_sandbox/consent?dialog=" + PercentEncode(target) + "&allow=0"));
   ASSERT_TRUE(deny);
   EXPECT_EQ(deny->status, 302);
-  EXPECT_EQ(*deny->Header("Location"),
-            kSuccess + "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_");
-  const auto allow = Https("www.facebook.com", Get("www.facebook.com", "/_sandbox/consent?dialog=" +
-                                                                           PercentEncode(target) + "&allow=1&account=" +
-                                                                           kLargeUserId));
+  EXPECT_EQ(
+      *deny->Header("Location"),
+      kSuccess +
+          "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_");
+  const auto allow =
+      Https("www.facebook.com",
+            Get("www.facebook.com", "/_sandbox/consent?dialog=" + PercentEncode(target) +
+                                        "&allow=1&account=" + kLargeUserId));
   ASSERT_TRUE(allow);
   EXPECT_TRUE(allow->Header("Location")->starts_with(kSuccess + "?code="));
 
-  const auto landing = Https("www.facebook.com", Get("www.facebook.com", "/connect/login_success.html?code=abc"));
+  const auto landing =
+      Https("www.facebook.com", Get("www.facebook.com", "/connect/login_success.html?code=abc"));
   ASSERT_TRUE(landing);
   EXPECT_EQ(landing->status, 200);
   EXPECT_NE(landing->body.find("Success"), std::string::npos);
@@ -156,9 +181,11 @@ TEST_F(FacebookSandboxTest, CodeExchangeAnswersFormEncodedTokenText) {
   const std::string code = CodeFor();
   // A code that arrives percent-encoded is decoded like every form value.
   std::string encoded;
-  for (char c : code) encoded += "%" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
-  const auto answer = Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
-                                                       "application/x-www-form-urlencoded", ExchangeBody(encoded)));
+  for (char c : code)
+    encoded += "%" + std::string(1, "0123456789ABCDEF"[c >> 4]) + "0123456789ABCDEF"[c & 15];
+  const auto answer =
+      Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
+                                       "application/x-www-form-urlencoded", ExchangeBody(encoded)));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
   ASSERT_TRUE(answer->body.starts_with("access_token=")) << answer->body;
@@ -172,7 +199,9 @@ TEST_F(FacebookSandboxTest, CodeExchangeAnswersFormEncodedTokenText) {
 TEST_F(FacebookSandboxTest, CodeExchangeRefusesWhatFacebookRefuses) {
   const std::string form = "application/x-www-form-urlencoded";
   const std::string used = CodeFor();
-  ASSERT_EQ(Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token", form, ExchangeBody(used)))->status,
+  ASSERT_EQ(Https("graph.facebook.com",
+                  Post("graph.facebook.com", "/oauth/access_token", form, ExchangeBody(used)))
+                ->status,
             200);
   const std::string expired = CodeFor();
   const std::string fresh = CodeFor();
@@ -188,62 +217,82 @@ TEST_F(FacebookSandboxTest, CodeExchangeRefusesWhatFacebookRefuses) {
       {"other redirect", form, ExchangeBody(fresh, kAppId, "https%3A%2F%2Fwww.facebook.com%2F")},
       {"unknown code", form, ExchangeBody("AQnotacode")},
       {"reused code", form, ExchangeBody(used)},
-      {"missing code", form, "client_id=" + kAppId + "&redirect_uri=" + kEncodedSuccess + "&client_secret=" + kSecret},
+      {"missing code", form,
+       "client_id=" + kAppId + "&redirect_uri=" + kEncodedSuccess + "&client_secret=" + kSecret},
       {"code given twice", form, ExchangeBody(fresh) + "&code=" + fresh},
       {"bad percent-encoding", form, ExchangeBody(fresh) + "&x=%G1"},
       {"not a form body", "text/plain", ExchangeBody(fresh)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectGraphError(Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token", c.contentType, c.body)),
+    ExpectGraphError(Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
+                                                      c.contentType, c.body)),
                      "OAuthException", 100);
   }
   // The refused exchanges left the fresh code usable.
-  EXPECT_EQ(Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token", form, ExchangeBody(fresh)))->status,
+  EXPECT_EQ(Https("graph.facebook.com",
+                  Post("graph.facebook.com", "/oauth/access_token", form, ExchangeBody(fresh)))
+                ->status,
             200);
   Sandbox().AdvanceClock(601s);
-  ExpectGraphError(Https("graph.facebook.com",
-                         Post("graph.facebook.com", "/oauth/access_token", form, ExchangeBody(expired))),
+  ExpectGraphError(Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
+                                                    form, ExchangeBody(expired))),
                    "OAuthException", 100);
 }
 
 TEST_F(FacebookSandboxTest, MeAnswersTheAccountsUploadLimits) {
   const std::string token = SignIn();
-  const auto limits = Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=video_upload_limits&" + token));
+  const auto limits = Https("graph.facebook.com",
+                            Get("graph.facebook.com", "/me?fields=video_upload_limits&" + token));
   ASSERT_TRUE(limits);
   EXPECT_EQ(limits->status, 200);
-  EXPECT_EQ(limits->body, "{\"video_upload_limits\":{\"length\":1200,\"size\":1073741824},\"id\":\"" + kDemoUserId + "\"}");
+  EXPECT_EQ(limits->body,
+            "{\"video_upload_limits\":{\"length\":1200,\"size\":1073741824},\"id\":\"" +
+                kDemoUserId + "\"}");
 
-  const auto large = Https("graph.facebook.com",
-                           Get("graph.facebook.com", "/me?fields=video_upload_limits&" + SignIn("Large Uploads")));
-  EXPECT_EQ(large->body, "{\"video_upload_limits\":{\"length\":14400,\"size\":10737418240},\"id\":\"" + kLargeUserId + "\"}");
+  const auto large =
+      Https("graph.facebook.com",
+            Get("graph.facebook.com", "/me?fields=video_upload_limits&" + SignIn("Large Uploads")));
+  EXPECT_EQ(large->body,
+            "{\"video_upload_limits\":{\"length\":14400,\"size\":10737418240},\"id\":\"" +
+                kLargeUserId + "\"}");
 
   Sandbox().AddAccount({"facebook", "100000000000042", "Tiny", 4096, 30, {}});
-  const auto tiny = Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=video_upload_limits&" + SignIn("Tiny")));
-  EXPECT_EQ(tiny->body, "{\"video_upload_limits\":{\"length\":30,\"size\":4096},\"id\":\"100000000000042\"}");
+  const auto tiny =
+      Https("graph.facebook.com",
+            Get("graph.facebook.com", "/me?fields=video_upload_limits&" + SignIn("Tiny")));
+  EXPECT_EQ(tiny->body,
+            "{\"video_upload_limits\":{\"length\":30,\"size\":4096},\"id\":\"100000000000042\"}");
 
   const auto named = Https("graph.facebook.com", Get("graph.facebook.com", "/me?" + token));
   EXPECT_EQ(named->body, "{\"name\":\"Demo User\",\"id\":\"" + kDemoUserId + "\"}");
-  ExpectGraphError(Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=birthday&" + token)),
-                   "OAuthException", 100);
+  ExpectGraphError(
+      Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=birthday&" + token)),
+      "OAuthException", 100);
 }
 
 TEST_F(FacebookSandboxTest, BadTokensAreRefusedWithCode190) {
   const std::string token = SignIn();
   const std::string value = token.substr(13, token.find('&') - 13);
-  const auto unknown = Https("graph.facebook.com",
-                             Get("graph.facebook.com", "/me?fields=video_upload_limits&access_token=AAAnope&expires=5183999"));
+  const auto unknown =
+      Https("graph.facebook.com",
+            Get("graph.facebook.com",
+                "/me?fields=video_upload_limits&access_token=AAAnope&expires=5183999"));
   ExpectGraphError(unknown, "OAuthException", 190);
-  EXPECT_TRUE(unknown->body.starts_with("{\"error\":{\"message\":\"Error validating access token: "));
+  EXPECT_TRUE(
+      unknown->body.starts_with("{\"error\":{\"message\":\"Error validating access token: "));
   ASSERT_NE(unknown->Header("WWW-Authenticate"), nullptr);
 
-  ExpectGraphError(Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=video_upload_limits")),
-                   "OAuthException", 2500);
+  ExpectGraphError(
+      Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=video_upload_limits")),
+      "OAuthException", 2500);
   // The token is never good over plain HTTP, where it would travel in the clear.
-  EXPECT_EQ(Http(Get("graph.facebook.com", "/me?fields=video_upload_limits&" + token))->status, 400);
+  EXPECT_EQ(Http(Get("graph.facebook.com", "/me?fields=video_upload_limits&" + token))->status,
+            400);
 
   ASSERT_TRUE(Sandbox().ExpireToken(value));
-  ExpectGraphError(Https("graph.facebook.com", Get("graph.facebook.com", "/me?fields=video_upload_limits&" + token)),
+  ExpectGraphError(Https("graph.facebook.com",
+                         Get("graph.facebook.com", "/me?fields=video_upload_limits&" + token)),
                    "OAuthException", 190);
   ExpectGraphError(Upload(token, UploadBody("t", "d", "x")), "OAuthException", 190);
   EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
@@ -252,10 +301,12 @@ TEST_F(FacebookSandboxTest, BadTokensAreRefusedWithCode190) {
 TEST_F(FacebookSandboxTest, UploadStoresTheVideoAndItsPageShowsIt) {
   const std::string token = SignIn();
   const std::string content("\x00\x01video bytes\r\n--not a boundary", 31);
-  const auto answer = Upload(token, UploadBody("Vacances \xC3\xA0 l'\xC3\xAEle <3", "Line one\r\nline two", content));
+  const auto answer = Upload(
+      token, UploadBody("Vacances \xC3\xA0 l'\xC3\xAEle <3", "Line one\r\nline two", content));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
-  ASSERT_TRUE(answer->body.starts_with("{\"id\":\"") && answer->body.ends_with("\"}")) << answer->body;
+  ASSERT_TRUE(answer->body.starts_with("{\"id\":\"") && answer->body.ends_with("\"}"))
+      << answer->body;
   const std::string id = answer->body.substr(7, answer->body.size() - 9);
   EXPECT_EQ(id.size(), 15u);
   EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
@@ -281,7 +332,8 @@ TEST_F(FacebookSandboxTest, UploadStoresTheVideoAndItsPageShowsIt) {
   EXPECT_EQ(Http(Get("www.facebook.com", "/video/video.php"))->status, 404);
 
   const auto dashboard = Http(Get("127.0.0.1", "/"));
-  EXPECT_NE(dashboard->body.find("http://www.facebook.com/video/video.php?v=" + id), std::string::npos);
+  EXPECT_NE(dashboard->body.find("http://www.facebook.com/video/video.php?v=" + id),
+            std::string::npos);
 }
 
 TEST_F(FacebookSandboxTest, UploadRefusesMalformedRequests) {
@@ -295,18 +347,22 @@ TEST_F(FacebookSandboxTest, UploadRefusesMalformedRequests) {
     std::string errorType;
     int code;
   } cases[] = {
-      {"not multipart", "application/x-www-form-urlencoded", "title=t", "GraphMethodException", 100},
-      {"other boundary", "multipart/form-data; boundary=---------------------------000000000000", good,
+      {"not multipart", "application/x-www-form-urlencoded", "title=t", "GraphMethodException",
+       100},
+      {"other boundary", "multipart/form-data; boundary=---------------------------000000000000",
+       good, "GraphMethodException", 100},
+      {"no close delimiter", "multipart/form-data; boundary=" + kBoundary,
+       good.substr(0, good.size() - 4), "GraphMethodException", 100},
+      {"junk after close", "multipart/form-data; boundary=" + kBoundary, good + "junk",
        "GraphMethodException", 100},
-      {"no close delimiter", "multipart/form-data; boundary=" + kBoundary, good.substr(0, good.size() - 4),
-       "GraphMethodException", 100},
-      {"junk after close", "multipart/form-data; boundary=" + kBoundary, good + "junk", "GraphMethodException", 100},
       {"part without disposition", "multipart/form-data; boundary=" + kBoundary,
        d + "\r\nContent-Type: text/plain\r\n\r\nx\r\n" + d + "--\r\n", "GraphMethodException", 100},
       {"title twice", "multipart/form-data; boundary=" + kBoundary,
-       d + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\na\r\n" + good, "GraphMethodException", 100},
+       d + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\na\r\n" + good,
+       "GraphMethodException", 100},
       {"no file part", "multipart/form-data; boundary=" + kBoundary,
-       d + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\na\r\n" + d + "--\r\n", "OAuthException", 353},
+       d + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\na\r\n" + d + "--\r\n",
+       "OAuthException", 353},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,8 +373,8 @@ TEST_F(FacebookSandboxTest, UploadRefusesMalformedRequests) {
   EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
 
   // A body that stops short of its Content-Length never reaches the service.
-  const auto client = testing::RawClient::ConnectTls(Sandbox().HttpsPort(), Sandbox().CaBundlePath(),
-                                                     "graph-video.facebook.com");
+  const auto client = testing::RawClient::ConnectTls(
+      Sandbox().HttpsPort(), Sandbox().CaBundlePath(), "graph-video.facebook.com");
   ASSERT_TRUE(client);
   const std::string request = Post("graph-video.facebook.com", "/me/videos?" + token,
                                    "multipart/form-data; boundary=" + kBoundary, good);
@@ -334,9 +390,10 @@ TEST_F(FacebookSandboxTest, UnknownPathsAndPlainGraphCallsAreRefused) {
   EXPECT_EQ(Https("www.facebook.com", Get("www.facebook.com", "/nothing"))->status, 404);
   EXPECT_EQ(Https("graph.facebook.com", Get("graph.facebook.com", "/nothing"))->status, 404);
   EXPECT_EQ(Https("graph-video.facebook.com", Get("graph-video.facebook.com", "/me"))->status, 404);
-  ExpectGraphError(Http(Post("graph-video.facebook.com", "/me/videos?" + SignIn(),
-                             "multipart/form-data; boundary=" + kBoundary, UploadBody("t", "d", "x"))),
-                   "GraphMethodException", 100);
+  ExpectGraphError(
+      Http(Post("graph-video.facebook.com", "/me/videos?" + SignIn(),
+                "multipart/form-data; boundary=" + kBoundary, UploadBody("t", "d", "x"))),
+      "GraphMethodException", 100);
   EXPECT_EQ(Sandbox().RequestsTo("facebook").size(), 5u);
 }
 

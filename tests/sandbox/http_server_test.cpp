@@ -1,5 +1,7 @@
 // http_server_test.cpp - the sandbox's HTTP server: exact recording, framing, keep-alive, faults,
 // TLS certificates, driven by a raw socket client.
+#include "sandbox/server/http_server.h"
+
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "raw_client.h"
-#include "sandbox/server/http_server.h"
 #include "sandbox/temporary_directory.h"
 
 namespace onlineupload::sandbox {
@@ -86,9 +87,9 @@ TEST_F(HttpServerTest, KeepsConnectionsAliveUntilAskedToClose) {
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
   const auto client = RawClient::Connect(server.Port());
   ASSERT_TRUE(client);
-  ASSERT_TRUE(client->Send(
-      "POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc"
-      "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nde"));
+  ASSERT_TRUE(
+      client->Send("POST /a HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc"
+                   "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\nde"));
   const auto first = client->ReadResponse();
   const auto second = client->ReadResponse();
   ASSERT_TRUE(first && second);
@@ -121,8 +122,10 @@ TEST_F(HttpServerTest, RefusesMalformedRequests) {
       {"header without colon", "GET / HTTP/1.1\r\nHost: a\r\nNoColon\r\n\r\n", 400},
       {"target not a path", "GET index.html HTTP/1.1\r\nHost: a\r\n\r\n", 400},
       {"non-numeric length", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1x\r\n\r\nz", 400},
-      {"conflicting lengths", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nzz", 400},
-      {"chunked body", "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 411},
+      {"conflicting lengths",
+       "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nzz", 400},
+      {"chunked body",
+       "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 411},
       {"body without length", "POST / HTTP/1.1\r\nHost: a\r\n\r\nbody", 411},
   };
   for (const Case& c : cases) {
@@ -150,7 +153,8 @@ TEST_F(HttpServerTest, PostWithoutLengthAndWithoutBodyIsEmpty) {
 TEST_F(HttpServerTest, ShortBodyFollowedByHalfCloseIsRecordedIncomplete) {
   const auto client = RawClient::Connect(server.Port());
   ASSERT_TRUE(client);
-  ASSERT_TRUE(client->Send("POST /up HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\n0123456789"));
+  ASSERT_TRUE(
+      client->Send("POST /up HTTP/1.1\r\nHost: a\r\nContent-Length: 100\r\n\r\n0123456789"));
   client->HalfClose();
   const auto response = client->ReadResponse();
   ASSERT_TRUE(response);
@@ -178,7 +182,8 @@ TEST(HttpServerBodyLimit, KeepsOnlyTheStartOfLargeBodiesButCountsAll) {
   EXPECT_TRUE(r.bodyComplete);
 }
 
-const std::string kUpload = "POST /upload/file HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n0123456789";
+const std::string kUpload =
+    "POST /upload/file HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n0123456789";
 
 TEST_F(HttpServerTest, StatusFaultReplacesTheAnswerOnceOnMatchingPathsOnly) {
   Fault fault;
@@ -203,14 +208,16 @@ TEST_F(HttpServerTest, HostFaultOnlyHitsThatHost) {
   fault.status = 500;
   server.InjectHostFault("api.example.com", "/", fault, 0);
   const auto miss = ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: www.example.com\r\n\r\n");
-  const auto hit1 = ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: API.example.com:8443\r\n\r\n");
+  const auto hit1 =
+      ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: API.example.com:8443\r\n\r\n");
   const auto hit2 = ExchangeOnce(server.Port(), "GET /x HTTP/1.1\r\nHost: api.example.com\r\n\r\n");
   ASSERT_TRUE(miss && hit1 && hit2);
   EXPECT_EQ(miss->status, 200);
   EXPECT_EQ(hit1->status, 500);
   EXPECT_EQ(hit2->status, 500);
   server.ClearFaults();
-  EXPECT_EQ(ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: api.example.com\r\n\r\n")->status, 200);
+  EXPECT_EQ(ExchangeOnce(server.Port(), "GET / HTTP/1.1\r\nHost: api.example.com\r\n\r\n")->status,
+            200);
 }
 
 TEST_F(HttpServerTest, GarbageFaultReplacesTheBody) {
@@ -309,12 +316,21 @@ TEST(HttpServerStop, UnblocksIdleConnectionsAndRefusesNewOnes) {
 
 // TLS
 
-const std::vector<std::string> kEmulatedHosts = {
-    "www.facebook.com",   "graph.facebook.com",    "graph-video.facebook.com",
-    "api.dailymotion.com", "www.dailymotion.com",   "upload.dailymotion.com",
-    "vimeo.com",          "www.vimeo.com",         "api.vimeo.com",
-    "accounts.google.com", "www.googleapis.com",    "oauth2.googleapis.com",
-    "gdata.youtube.com",  "uploads.gdata.youtube.com", "www.youtube.com"};
+const std::vector<std::string> kEmulatedHosts = {"www.facebook.com",
+                                                 "graph.facebook.com",
+                                                 "graph-video.facebook.com",
+                                                 "api.dailymotion.com",
+                                                 "www.dailymotion.com",
+                                                 "upload.dailymotion.com",
+                                                 "vimeo.com",
+                                                 "www.vimeo.com",
+                                                 "api.vimeo.com",
+                                                 "accounts.google.com",
+                                                 "www.googleapis.com",
+                                                 "oauth2.googleapis.com",
+                                                 "gdata.youtube.com",
+                                                 "uploads.gdata.youtube.com",
+                                                 "www.youtube.com"};
 
 X509* ReadCertificate(const std::string& file) {
   FILE* f = std::fopen(file.c_str(), "r");
@@ -344,7 +360,8 @@ TEST(TestCertificates, ServerCertificateNamesEveryHostAndChainsToTheCa) {
   X509_STORE_add_cert(store, ca);
   X509_STORE_CTX* context = X509_STORE_CTX_new();
   X509_STORE_CTX_init(context, store, server, nullptr);
-  EXPECT_EQ(X509_verify_cert(context), 1) << X509_verify_cert_error_string(X509_STORE_CTX_get_error(context));
+  EXPECT_EQ(X509_verify_cert(context), 1)
+      << X509_verify_cert_error_string(X509_STORE_CTX_get_error(context));
   X509_STORE_CTX_free(context);
   X509_STORE_free(store);
   X509_free(server);
@@ -373,9 +390,11 @@ TEST_F(TlsServerTest, VerifiedHandshakeForEveryHostAndExactRecording) {
   for (const std::string& host : kEmulatedHosts) {
     SCOPED_TRACE(host);
     long verify = -1;
-    const auto client = RawClient::ConnectTls(server->Port(), certificates->CaFile(), host, &verify);
+    const auto client =
+        RawClient::ConnectTls(server->Port(), certificates->CaFile(), host, &verify);
     ASSERT_TRUE(client) << X509_verify_cert_error_string(verify);
-    const std::string request = "POST /x HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2\r\n\r\nok";
+    const std::string request =
+        "POST /x HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 2\r\n\r\nok";
     ASSERT_TRUE(client->Send(request));
     const auto response = client->ReadResponse();
     ASSERT_TRUE(response);
@@ -388,21 +407,24 @@ TEST_F(TlsServerTest, VerifiedHandshakeForEveryHostAndExactRecording) {
 
 TEST_F(TlsServerTest, ClientsRejectOtherHostsAndOtherCas) {
   long verify = 0;
-  EXPECT_FALSE(RawClient::ConnectTls(server->Port(), certificates->CaFile(), "www.example.org", &verify));
+  EXPECT_FALSE(
+      RawClient::ConnectTls(server->Port(), certificates->CaFile(), "www.example.org", &verify));
   EXPECT_EQ(verify, X509_V_ERR_HOSTNAME_MISMATCH);
 
-  const auto stranger = TestCertificates::Generate(directory.Path(), {"www.facebook.com"}, "another CA");
+  const auto stranger =
+      TestCertificates::Generate(directory.Path(), {"www.facebook.com"}, "another CA");
   ASSERT_TRUE(stranger);
   EXPECT_NE(stranger->CaFile(), certificates->CaFile());
-  EXPECT_FALSE(RawClient::ConnectTls(server->Port(), stranger->CaFile(), "www.facebook.com", &verify));
+  EXPECT_FALSE(
+      RawClient::ConnectTls(server->Port(), stranger->CaFile(), "www.facebook.com", &verify));
   EXPECT_EQ(verify, X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
   EXPECT_TRUE(server->Requests().empty());
 }
 
 TEST(TlsExpired, ExpiredServerCertificateIsRejected) {
   TemporaryDirectory directory;
-  const auto expired =
-      TestCertificates::GenerateWithValidity(directory.Path(), {"www.facebook.com"}, "expired", -7200, -3600);
+  const auto expired = TestCertificates::GenerateWithValidity(
+      directory.Path(), {"www.facebook.com"}, "expired", -7200, -3600);
   ASSERT_TRUE(expired);
   HttpServer::Options options;
   options.tls = true;
@@ -411,7 +433,8 @@ TEST(TlsExpired, ExpiredServerCertificateIsRejected) {
   HttpServer server(options);
   ASSERT_TRUE(server.Start());
   long verify = 0;
-  EXPECT_FALSE(RawClient::ConnectTls(server.Port(), expired->CaFile(), "www.facebook.com", &verify));
+  EXPECT_FALSE(
+      RawClient::ConnectTls(server.Port(), expired->CaFile(), "www.facebook.com", &verify));
   EXPECT_EQ(verify, X509_V_ERR_CERT_HAS_EXPIRED);
 }
 

@@ -1,8 +1,8 @@
 // multipart_test.cpp - the sandbox's strict multipart/form-data reader: what it accepts exactly
 // and each malformation it refuses.
-#include <gtest/gtest.h>
-
 #include "sandbox/multipart.h"
+
+#include <gtest/gtest.h>
 
 namespace onlineupload::sandbox {
 namespace {
@@ -63,28 +63,38 @@ TEST(Multipart, RefusesMalformedBodies) {
       {"other content type", "application/x-www-form-urlencoded", good},
       {"no boundary parameter", "multipart/form-data", good},
       {"empty boundary", "multipart/form-data; boundary=", good},
-      {"boundary over 70 characters", "multipart/form-data; boundary=" + std::string(71, 'a'), good},
+      {"boundary over 70 characters", "multipart/form-data; boundary=" + std::string(71, 'a'),
+       good},
       {"boundary with a forbidden character", "multipart/form-data; boundary=ab<cd", good},
-      {"boundary of another body", "multipart/form-data; boundary=---------------------------FFFFFFFFFFFF", good},
+      {"boundary of another body",
+       "multipart/form-data; boundary=---------------------------FFFFFFFFFFFF", good},
       {"preamble", kType, "preamble\r\n" + good},
       {"no close delimiter", kType, good.substr(0, good.size() - 4) + "\r\n"},
       {"body cut inside the file", kType, good.substr(0, good.size() - 60)},
       {"bytes after the close", kType, good + "trailing"},
       {"second CRLF after the close", kType, good + "\r\n"},
-      {"junk after a delimiter", kType, d + "x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv\r\n" + d + "--\r\n"},
+      {"junk after a delimiter", kType,
+       d + "x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nv\r\n" + d + "--\r\n"},
       {"part without headers", kType, d + "\r\n\r\nvalue\r\n" + d + "--\r\n"},
-      {"part without Content-Disposition", kType, d + "\r\nContent-Type: text/plain\r\n\r\nv\r\n" + d + "--\r\n"},
-      {"disposition not form-data", kType, d + "\r\nContent-Disposition: attachment; name=\"a\"\r\n\r\nv\r\n" + d + "--\r\n"},
-      {"part without a name", kType, d + "\r\nContent-Disposition: form-data; filename=\"f\"\r\n\r\nv\r\n" + d + "--\r\n"},
-      {"unterminated quote", kType, d + "\r\nContent-Disposition: form-data; name=\"a\r\n\r\nv\r\n" + d + "--\r\n"},
+      {"part without Content-Disposition", kType,
+       d + "\r\nContent-Type: text/plain\r\n\r\nv\r\n" + d + "--\r\n"},
+      {"disposition not form-data", kType,
+       d + "\r\nContent-Disposition: attachment; name=\"a\"\r\n\r\nv\r\n" + d + "--\r\n"},
+      {"part without a name", kType,
+       d + "\r\nContent-Disposition: form-data; filename=\"f\"\r\n\r\nv\r\n" + d + "--\r\n"},
+      {"unterminated quote", kType,
+       d + "\r\nContent-Disposition: form-data; name=\"a\r\n\r\nv\r\n" + d + "--\r\n"},
       {"two dispositions", kType,
-       d + "\r\nContent-Disposition: form-data; name=\"a\"\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\nv\r\n" +
+       d +
+           "\r\nContent-Disposition: form-data; name=\"a\"\r\nContent-Disposition: form-data; "
+           "name=\"b\"\r\n\r\nv\r\n" +
            d + "--\r\n"},
       {"header line without colon", kType,
        d + "\r\nContent-Disposition: form-data; name=\"a\"\r\nbogus\r\n\r\nv\r\n" + d + "--\r\n"},
       {"headers never end", kType, d + "\r\nContent-Disposition: form-data; name=\"a\"\r\n"},
       {"no parts", kType, d + "--\r\n"},
-      {"LF instead of CRLF", kType, d + "\nContent-Disposition: form-data; name=\"a\"\n\nv\n" + d + "--\n"},
+      {"LF instead of CRLF", kType,
+       d + "\nContent-Disposition: form-data; name=\"a\"\n\nv\n" + d + "--\n"},
   };
   for (const Case& c : cases) {
     const MultipartForm form = ParseMultipart(c.contentType, c.body);

@@ -3,16 +3,16 @@
 #include "raw_client.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <strings.h>
 
 namespace onlineupload::sandbox::testing {
 namespace {
@@ -34,7 +34,8 @@ int ConnectLoopback(uint16_t port) {
 using Clock = std::chrono::steady_clock;
 
 int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -42,7 +43,8 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 const std::string* RawResponse::Header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() && ::strncasecmp(key.data(), name.data(), name.size()) == 0) return &value;
+    if (key.size() == name.size() && ::strncasecmp(key.data(), name.data(), name.size()) == 0)
+      return &value;
   }
   return nullptr;
 }
@@ -63,7 +65,8 @@ std::unique_ptr<RawClient> RawClient::Connect(uint16_t port) {
 }
 
 std::unique_ptr<RawClient> RawClient::ConnectTls(uint16_t port, const std::string& caFile,
-                                                 const std::string& serverName, long* verifyResult) {
+                                                 const std::string& serverName,
+                                                 long* verifyResult) {
   const int fd = ConnectLoopback(port);
   if (fd < 0) return nullptr;
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
@@ -96,7 +99,9 @@ bool RawClient::Send(std::string_view bytes) {
       if (SSL_write_ex(ssl, bytes.data(), bytes.size(), &written) != 1) {
         const int error = SSL_get_error(ssl, 0);
         ERR_clear_error();
-        if ((error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) && WaitFor(POLLOUT | POLLIN, 5000)) continue;
+        if ((error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) &&
+            WaitFor(POLLOUT | POLLIN, 5000))
+          continue;
         return false;
       }
     } else {
@@ -161,11 +166,13 @@ std::optional<RawResponse> RawClient::ReadResponse(int timeoutMs) {
   while (lineEnd != std::string::npos) {
     const size_t start = lineEnd + 2;
     lineEnd = head.find("\r\n", start);
-    const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+    const std::string line =
+        head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     const size_t valueStart = line.find_first_not_of(' ', colon + 1);
-    response.headers.emplace_back(line.substr(0, colon), valueStart == std::string::npos ? "" : line.substr(valueStart));
+    response.headers.emplace_back(line.substr(0, colon),
+                                  valueStart == std::string::npos ? "" : line.substr(valueStart));
   }
   const std::string* length = response.Header("Content-Length");
   const size_t announced = length != nullptr ? std::stoul(*length) : 0;
@@ -201,8 +208,8 @@ std::optional<RawResponse> ExchangeOnce(uint16_t port, std::string_view request)
   return client->ReadResponse();
 }
 
-std::optional<RawResponse> ExchangeOnceTls(uint16_t port, const std::string& caFile, const std::string& host,
-                                           std::string_view request) {
+std::optional<RawResponse> ExchangeOnceTls(uint16_t port, const std::string& caFile,
+                                           const std::string& host, std::string_view request) {
   const auto client = RawClient::ConnectTls(port, caFile, host);
   if (!client || !client->Send(request)) return std::nullopt;
   return client->ReadResponse();

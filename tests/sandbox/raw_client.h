@@ -28,7 +28,8 @@ class RawClient {
   // TLS verifying the peer against caFile for serverName (also sent as SNI); null when the
   // connection or the handshake fails, with OpenSSL's verification result in *verifyResult.
   static std::unique_ptr<RawClient> ConnectTls(uint16_t port, const std::string& caFile,
-                                               const std::string& serverName, long* verifyResult = nullptr);
+                                               const std::string& serverName,
+                                               long* verifyResult = nullptr);
   ~RawClient();
 
   bool Send(std::string_view bytes);
@@ -43,7 +44,8 @@ class RawClient {
  private:
   RawClient(int fd, SSL_CTX* context, SSL* ssl);
   bool WaitFor(short events, int timeoutMs);
-  long ReadSome(char* buffer, size_t size, int timeoutMs);  // > 0 bytes, 0 closed, -1 timeout or error
+  long ReadSome(char* buffer, size_t size,
+                int timeoutMs);  // > 0 bytes, 0 closed, -1 timeout or error
   bool FillUntil(size_t bytes, int timeoutMs);
 
   int fd;
@@ -54,7 +56,7 @@ class RawClient {
 
 // Sends request on a new connection and reads one answer.
 std::optional<RawResponse> ExchangeOnce(uint16_t port, std::string_view request);
-std::optional<RawResponse> ExchangeOnceTls(uint16_t port, const std::string& caFile, const std::string& host,
-                                           std::string_view request);
+std::optional<RawResponse> ExchangeOnceTls(uint16_t port, const std::string& caFile,
+                                           const std::string& host, std::string_view request);
 
 }  // namespace onlineupload::sandbox::testing

@@ -1,6 +1,8 @@
 // sandbox_test.cpp - the sandbox framework: listeners and certificate for every emulated host,
 // routing, consent pages, faults per endpoint, the dashboard, and a store that holds up under
 // concurrent requests. Driven by a raw client and a small service defined here.
+#include "sandbox/sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "sandbox/consent_page.h"
 #include "sandbox/multipart.h"
 #include "sandbox/responses.h"
-#include "sandbox/sandbox.h"
 #include "sandbox/temporary_directory.h"
 #include "sandbox/web_text.h"
 #include "support/sandbox_fixture.h"
@@ -24,12 +25,21 @@ namespace {
 using testing::RawClient;
 using testing::RawResponse;
 
-const std::vector<std::string> kEmulatedHosts = {
-    "www.facebook.com",    "graph.facebook.com",        "graph-video.facebook.com",
-    "api.dailymotion.com", "www.dailymotion.com",       "upload.dailymotion.com",
-    "vimeo.com",           "www.vimeo.com",             "api.vimeo.com",
-    "accounts.google.com", "www.googleapis.com",        "oauth2.googleapis.com",
-    "gdata.youtube.com",   "uploads.gdata.youtube.com", "www.youtube.com"};
+const std::vector<std::string> kEmulatedHosts = {"www.facebook.com",
+                                                 "graph.facebook.com",
+                                                 "graph-video.facebook.com",
+                                                 "api.dailymotion.com",
+                                                 "www.dailymotion.com",
+                                                 "upload.dailymotion.com",
+                                                 "vimeo.com",
+                                                 "www.vimeo.com",
+                                                 "api.vimeo.com",
+                                                 "accounts.google.com",
+                                                 "www.googleapis.com",
+                                                 "oauth2.googleapis.com",
+                                                 "gdata.youtube.com",
+                                                 "uploads.gdata.youtube.com",
+                                                 "www.youtube.com"};
 
 const std::string kProbeHost = "videos.probe.test";
 
@@ -39,32 +49,39 @@ class ProbeService : public EmulatedService {
   std::string Name() const override { return "probe"; }
   std::vector<std::string> Hosts() const override { return {kProbeHost}; }
   std::vector<Account> DemoAccounts() const override {
-    return {{"probe", "7", "Probe User", 1000, 60, {}}, {"probe", "8", "Second User", 1000, 60, {}}};
+    return {{"probe", "7", "Probe User", 1000, 60, {}},
+            {"probe", "8", "Second User", 1000, 60, {}}};
   }
 
   std::optional<Response> Handle(const Request& request, ServiceContext& context) override {
     if (request.path == "/dialog") {
       if (!ValidDialog(request)) return HtmlResponse(400, "bad client");
-      return HtmlResponse(200, ConsentPage("Probe", "test app", "upload", context.store.Accounts("probe"), request));
+      return HtmlResponse(200, ConsentPage("Probe", "test app", "upload",
+                                           context.store.Accounts("probe"), request));
     }
     if (request.path == "/upload" && request.method == "POST") return Upload(request, context);
     return std::nullopt;
   }
 
-  std::optional<std::string> FollowConsent(const Request& dialog, bool allow, const std::string& account,
+  std::optional<std::string> FollowConsent(const Request& dialog, bool allow,
+                                           const std::string& account,
                                            ServiceContext& context) override {
     if (!ValidDialog(dialog)) return std::nullopt;
     if (!allow) return "https://" + kProbeHost + "/done?error=denied";
-    const auto who = account.empty() ? context.store.FirstAccount("probe") : context.store.FindAccount("probe", account);
+    const auto who = account.empty() ? context.store.FirstAccount("probe")
+                                     : context.store.FindAccount("probe", account);
     if (!who) return std::nullopt;
     Grant code;
     code.service = "probe";
     code.kind = "code";
     code.accountId = who->id;
-    return "https://" + kProbeHost + "/done?code=" + context.store.Issue(code, std::chrono::seconds(600)).value;
+    return "https://" + kProbeHost +
+           "/done?code=" + context.store.Issue(code, std::chrono::seconds(600)).value;
   }
 
-  std::string WatchUrl(const StoredVideo& video) const override { return "http://" + kProbeHost + "/v/" + video.id; }
+  std::string WatchUrl(const StoredVideo& video) const override {
+    return "http://" + kProbeHost + "/v/" + video.id;
+  }
 
  private:
   static bool ValidDialog(const Request& request) {
@@ -75,7 +92,8 @@ class ProbeService : public EmulatedService {
   static Response Upload(const Request& request, ServiceContext& context) {
     const std::string* type = request.Find("Content-Type");
     const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
-    if (!form.Ok() || form.Find("file") == nullptr) return JsonResponse(400, "{\"error\":" + JsonString(form.error) + "}");
+    if (!form.Ok() || form.Find("file") == nullptr)
+      return JsonResponse(400, "{\"error\":" + JsonString(form.error) + "}");
     StoredVideo video;
     video.service = "probe";
     video.id = context.store.NewNumericId(12);
@@ -88,13 +106,15 @@ class ProbeService : public EmulatedService {
 
 std::string UploadRequest(const std::string& title, const std::string& content) {
   const std::string boundary = "---------------------------00AA11BB22CC";
-  const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n" + title +
-                           "\r\n--" + boundary +
-                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"/tmp/v.mp4\"\r\n"
-                           "Content-Type: application/octet-stream\r\n\r\n" +
-                           content + "\r\n--" + boundary + "--\r\n";
-  return "POST /upload HTTP/1.1\r\nHost: " + kProbeHost + "\r\nContent-Type: multipart/form-data; boundary=" +
-         boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string body =
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n" + title +
+      "\r\n--" + boundary +
+      "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"/tmp/v.mp4\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" +
+      content + "\r\n--" + boundary + "--\r\n";
+  return "POST /upload HTTP/1.1\r\nHost: " + kProbeHost +
+         "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string Get(const std::string& host, const std::string& target) {
@@ -105,7 +125,8 @@ class SandboxFrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     session = std::make_unique<onlineupload::testing::SandboxSession>(
-        Sandbox::Options{}, [](Sandbox& sandbox) { sandbox.AddService(std::make_unique<ProbeService>()); });
+        Sandbox::Options{},
+        [](Sandbox& sandbox) { sandbox.AddService(std::make_unique<ProbeService>()); });
     ASSERT_TRUE(session->Started());
   }
   Sandbox& sandbox() { return session->Sandbox(); }
@@ -125,7 +146,8 @@ TEST_F(SandboxFrameworkTest, EveryEmulatedHostAnswersOverVerifiedHttpsAndHttp) {
   for (const std::string& host : hosts) {
     SCOPED_TRACE(host);
     long verify = -1;
-    const auto client = RawClient::ConnectTls(sandbox().HttpsPort(), sandbox().CaBundlePath(), host, &verify);
+    const auto client =
+        RawClient::ConnectTls(sandbox().HttpsPort(), sandbox().CaBundlePath(), host, &verify);
     ASSERT_TRUE(client) << X509_verify_cert_error_string(verify);
     ASSERT_TRUE(client->Send(Get(host, "/no/such/path")));
     const auto secure = client->ReadResponse();
@@ -165,7 +187,8 @@ TEST(SandboxSessionTest, RestoresTheEnvironmentWhenStopped) {
 }
 
 TEST_F(SandboxFrameworkTest, RoutesByHostHeader) {
-  const auto unknownHost = Https("www.facebook.com", Get("www.example.org", "/dialog?client_id=good"));
+  const auto unknownHost =
+      Https("www.facebook.com", Get("www.example.org", "/dialog?client_id=good"));
   const auto unknownPath = Https(kProbeHost, Get(kProbeHost, "/elsewhere"));
   const auto routed = Https(kProbeHost, Get(kProbeHost, "/dialog?client_id=good"));
   const auto dashboard = Http(Get("127.0.0.1", "/"));
@@ -201,32 +224,39 @@ TEST_F(SandboxFrameworkTest, ConsentPageLinksLeadToTheServiceDecision) {
   const std::string location = *allowed->Header("Location");
   ASSERT_TRUE(location.starts_with("https://" + kProbeHost + "/done?code=")) << location;
   Grant code;
-  EXPECT_EQ(sandbox().Store().Check("probe", "code", location.substr(location.find('=') + 1), &code),
-            GrantState::kValid);
+  EXPECT_EQ(
+      sandbox().Store().Check("probe", "code", location.substr(location.find('=') + 1), &code),
+      GrantState::kValid);
   EXPECT_EQ(code.accountId, "8");
 
   const auto denied = Https(kProbeHost, Get(kProbeHost, LinkById(page->body, "deny")));
   ASSERT_TRUE(denied);
   EXPECT_EQ(*denied->Header("Location"), "https://" + kProbeHost + "/done?error=denied");
 
-  const auto forged = Https(kProbeHost, Get(kProbeHost, "/_sandbox/consent?dialog=%2Fdialog%3Fclient_id%3Dbad&allow=1"));
+  const auto forged = Https(
+      kProbeHost, Get(kProbeHost, "/_sandbox/consent?dialog=%2Fdialog%3Fclient_id%3Dbad&allow=1"));
   ASSERT_TRUE(forged);
   EXPECT_EQ(forged->status, 400);
 }
 
 TEST_F(SandboxFrameworkTest, FollowConsentDoesWhatClickingDoes) {
-  const std::string allowed = sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", true);
+  const std::string allowed =
+      sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", true);
   ASSERT_TRUE(allowed.starts_with("https://" + kProbeHost + "/done?code=")) << allowed;
   Grant code;
   sandbox().Store().Check("probe", "code", allowed.substr(allowed.find('=') + 1), &code);
   EXPECT_EQ(code.accountId, "7");
-  EXPECT_TRUE(sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", true, "Second User")
-                  .starts_with("https://" + kProbeHost + "/done?code="));
+  EXPECT_TRUE(
+      sandbox()
+          .FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", true, "Second User")
+          .starts_with("https://" + kProbeHost + "/done?code="));
   EXPECT_EQ(sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", false),
             "https://" + kProbeHost + "/done?error=denied");
   EXPECT_EQ(sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=bad", true), "");
   EXPECT_EQ(sandbox().FollowConsent("https://unknown.example/dialog?client_id=good", true), "");
-  EXPECT_EQ(sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", true, "nobody"), "");
+  EXPECT_EQ(
+      sandbox().FollowConsent("https://" + kProbeHost + "/dialog?client_id=good", true, "nobody"),
+      "");
 }
 
 TEST_F(SandboxFrameworkTest, InjectedFaultsHitOnlyTheirEndpoint) {
@@ -273,7 +303,8 @@ TEST_F(SandboxFrameworkTest, InjectedFaultsHitOnlyTheirEndpoint) {
   drop.kind = Fault::Kind::kDropAfterBytes;
   drop.bytes = 50;
   sandbox().InjectFault(kProbeHost, "/upload", drop);
-  const auto dropped = RawClient::ConnectTls(sandbox().HttpsPort(), sandbox().CaBundlePath(), kProbeHost);
+  const auto dropped =
+      RawClient::ConnectTls(sandbox().HttpsPort(), sandbox().CaBundlePath(), kProbeHost);
   ASSERT_TRUE(dropped);
   dropped->Send(upload);
   EXPECT_EQ(dropped->ReadUntilClosed(3000), "");
@@ -282,7 +313,8 @@ TEST_F(SandboxFrameworkTest, InjectedFaultsHitOnlyTheirEndpoint) {
   stall.kind = Fault::Kind::kStall;
   sandbox().InjectFault(kProbeHost, "/upload", stall);
   sandbox().ClearRequests();
-  const auto stalled = RawClient::ConnectTls(sandbox().HttpsPort(), sandbox().CaBundlePath(), kProbeHost);
+  const auto stalled =
+      RawClient::ConnectTls(sandbox().HttpsPort(), sandbox().CaBundlePath(), kProbeHost);
   ASSERT_TRUE(stalled);
   stalled->Send(upload);
   ASSERT_TRUE(sandbox().WaitForRequests(1, 3000));
@@ -292,7 +324,8 @@ TEST_F(SandboxFrameworkTest, InjectedFaultsHitOnlyTheirEndpoint) {
 }
 
 TEST_F(SandboxFrameworkTest, DashboardListsPublishedVideosAndServesTheirFiles) {
-  const auto stored = Https(kProbeHost, UploadRequest("Caf\xC3\xA9 <b>", std::string("\x00\x01zz", 4)));
+  const auto stored =
+      Https(kProbeHost, UploadRequest("Caf\xC3\xA9 <b>", std::string("\x00\x01zz", 4)));
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->status, 200);
   const std::string id = stored->body.substr(7, 12);
@@ -316,10 +349,13 @@ TEST_F(SandboxFrameworkTest, StoreHoldsUpUnderConcurrentUploads) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      const auto client = RawClient::Connect(sandbox().HttpPort());  // keep-alive: one connection per thread
+      const auto client =
+          RawClient::Connect(sandbox().HttpPort());  // keep-alive: one connection per thread
       for (int i = 0; i < kRequests && client; ++i) {
         const std::string content = "thread " + std::to_string(t) + " upload " + std::to_string(i);
-        if (!client->Send(UploadRequest("t" + std::to_string(t) + "-" + std::to_string(i), content))) return;
+        if (!client->Send(
+                UploadRequest("t" + std::to_string(t) + "-" + std::to_string(i), content)))
+          return;
         const auto response = client->ReadResponse();
         if (response && response->status == 200) ++ok;
       }

@@ -1,5 +1,7 @@
 // store_test.cpp - the sandbox store: single-use and expiring grants, accounts, and videos whose
 // files and metadata outlive the store when its directory is kept.
+#include "sandbox/store.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <set>
 #include <sstream>
 
-#include "sandbox/store.h"
 #include "sandbox/temporary_directory.h"
 
 namespace onlineupload::sandbox {
@@ -28,7 +29,8 @@ TEST(SandboxStore, CodesAreUrlSafeSingleUseAndExpire) {
   SandboxStore store(directory.Path());
   const Grant code = store.Issue(CodeFor("u1"), 600s);
   EXPECT_EQ(code.value.size(), 40u);
-  EXPECT_EQ(code.value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+  EXPECT_EQ(code.value.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
             std::string::npos);
   EXPECT_NE(store.Issue(CodeFor("u1"), 600s).value, code.value);
 
@@ -95,7 +97,8 @@ TEST(SandboxStore, VideosKeepExactBytesAndSurviveAReopenedDirectory) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size, 15u);
     path = stored->filePath;
-    EXPECT_TRUE(store.UpdateVideo("svc", id, [](StoredVideo& v) { v.metadata["privacy"] = "private"; }));
+    EXPECT_TRUE(
+        store.UpdateVideo("svc", id, [](StoredVideo& v) { v.metadata["privacy"] = "private"; }));
     EXPECT_FALSE(store.UpdateVideo("svc", "missing", [](StoredVideo&) {}));
   }
   std::ifstream file(path, std::ios::binary);

@@ -10,7 +10,8 @@ SandboxSession::SandboxSession(sandbox::Sandbox::Options options,
   if (beforeStart) beforeStart(*sandbox);
   started = sandbox->Start();
   if (!started) return;
-  connectTo = std::make_unique<ScopedEnvironment>("ONLINEUPLOAD_CONNECT_TO", sandbox->ConnectToSetting());
+  connectTo =
+      std::make_unique<ScopedEnvironment>("ONLINEUPLOAD_CONNECT_TO", sandbox->ConnectToSetting());
   caBundle = std::make_unique<ScopedEnvironment>("ONLINEUPLOAD_CA_BUNDLE", sandbox->CaBundlePath());
 }
 

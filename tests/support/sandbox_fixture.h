@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "support/local_servers.h"
 #include "sandbox/sandbox.h"
+#include "support/local_servers.h"
 
 namespace onlineupload::testing {
 

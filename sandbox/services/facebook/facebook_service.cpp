@@ -36,13 +36,16 @@ std::optional<Response> GraphCall(const Request& request, ServiceContext& contex
 
 std::string FacebookService::Name() const { return kServiceName; }
 
-std::vector<std::string> FacebookService::Hosts() const { return {kWebHost, kGraphHost, kGraphVideoHost}; }
+std::vector<std::string> FacebookService::Hosts() const {
+  return {kWebHost, kGraphHost, kGraphVideoHost};
+}
 
 std::vector<Account> FacebookService::DemoAccounts() const { return facebook::DemoAccounts(); }
 
 std::vector<std::string> FacebookService::DemoCredentials() const {
   const Application& application = DemoApplication();
-  return {"application id " + application.id + ", key " + application.key + ", secret " + application.secret};
+  return {"application id " + application.id + ", key " + application.key + ", secret " +
+          application.secret};
 }
 
 std::optional<Response> FacebookService::Handle(const Request& request, ServiceContext& context) {
@@ -51,12 +54,15 @@ std::optional<Response> FacebookService::Handle(const Request& request, ServiceC
   return GraphCall(request, context, host == kGraphVideoHost);
 }
 
-std::optional<std::string> FacebookService::FollowConsent(const Request& dialog, bool allow, const std::string& account,
+std::optional<std::string> FacebookService::FollowConsent(const Request& dialog, bool allow,
+                                                          const std::string& account,
                                                           ServiceContext& context) {
   if (dialog.Host() != kWebHost || dialog.path != "/dialog/oauth") return std::nullopt;
   return DecideOAuthDialog(dialog, allow, account, context);
 }
 
-std::string FacebookService::WatchUrl(const StoredVideo& video) const { return VideoPageAddress(video.id); }
+std::string FacebookService::WatchUrl(const StoredVideo& video) const {
+  return VideoPageAddress(video.id);
+}
 
 }  // namespace onlineupload::sandbox::facebook

@@ -13,7 +13,8 @@ class FacebookService : public EmulatedService {
   std::vector<Account> DemoAccounts() const override;
   std::vector<std::string> DemoCredentials() const override;
   std::optional<Response> Handle(const Request& request, ServiceContext& context) override;
-  std::optional<std::string> FollowConsent(const Request& dialog, bool allow, const std::string& account,
+  std::optional<std::string> FollowConsent(const Request& dialog, bool allow,
+                                           const std::string& account,
                                            ServiceContext& context) override;
   std::string WatchUrl(const StoredVideo& video) const override;
 };

@@ -18,7 +18,7 @@ inline constexpr const char* kLoginSuccessPath = "/connect/login_success.html";
 
 // The one registered application: the library's built-in defaults.
 struct Application {
-  std::string id;      // client_id
+  std::string id;  // client_id
   std::string key;
   std::string secret;  // client_secret
   std::string name;

@@ -36,7 +36,9 @@ Response Me(const Request& request, ServiceContext& context) {
     list = comma == std::string::npos ? "" : list.substr(comma + 1);
     if (field == "id" || field.empty()) continue;  // the id always comes last
     const auto value = FieldJson(field, *account);
-    if (!value) return OAuthError("(#100) Tried accessing nonexisting field (" + field + ") on node type (User)");
+    if (!value)
+      return OAuthError("(#100) Tried accessing nonexisting field (" + field +
+                        ") on node type (User)");
     json += *value + ",";
   }
   return JsonResponse(200, json + "\"id\":" + JsonString(account->id) + "}");

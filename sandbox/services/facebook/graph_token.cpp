@@ -16,9 +16,11 @@ namespace {
 std::optional<FormFields> ExchangeParameters(const Request& request, Response* refusal) {
   if (request.method == "POST") {
     const std::string* type = request.Find("Content-Type");
-    const std::string mediaType = type != nullptr ? ToLowerAscii(type->substr(0, type->find(';'))) : "";
+    const std::string mediaType =
+        type != nullptr ? ToLowerAscii(type->substr(0, type->find(';'))) : "";
     if (mediaType != "application/x-www-form-urlencoded") {
-      *refusal = OAuthError("Missing client_id parameter: the body must be application/x-www-form-urlencoded.");
+      *refusal = OAuthError(
+          "Missing client_id parameter: the body must be application/x-www-form-urlencoded.");
       return std::nullopt;
     }
   } else if (request.method != "GET") {
@@ -40,24 +42,33 @@ const std::string* Required(const FormFields& fields, const std::string& name, R
 
 std::string CodeRefusal(GrantState state) {
   switch (state) {
-    case GrantState::kUsed: return "This authorization code has been used.";
-    case GrantState::kExpired: return "This authorization code has expired.";
-    case GrantState::kRevoked: return "This authorization code has been revoked.";
-    default: return "Invalid verification code format.";
+    case GrantState::kUsed:
+      return "This authorization code has been used.";
+    case GrantState::kExpired:
+      return "This authorization code has expired.";
+    case GrantState::kRevoked:
+      return "This authorization code has been revoked.";
+    default:
+      return "Invalid verification code format.";
   }
 }
 
 std::string TokenRefusal(GrantState state) {
   switch (state) {
-    case GrantState::kExpired: return "Session has expired.";
+    case GrantState::kExpired:
+      return "Session has expired.";
     case GrantState::kRevoked:
-    case GrantState::kUsed: return "The session has been invalidated because the user changed their password.";
-    default: return "Invalid OAuth access token.";
+    case GrantState::kUsed:
+      return "The session has been invalidated because the user changed their password.";
+    default:
+      return "Invalid OAuth access token.";
   }
 }
 
 long SecondsLeft(const Grant& grant, const ServiceContext& context) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(grant.expires - context.store.Now()).count());
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(grant.expires - context.store.Now())
+          .count());
 }
 
 }  // namespace
@@ -71,16 +82,21 @@ Response ExchangeCode(const Request& request, ServiceContext& context) {
   const std::string* secret = redirect ? Required(*fields, "client_secret", &refusal) : nullptr;
   const std::string* codeText = secret ? Required(*fields, "code", &refusal) : nullptr;
   if (codeText == nullptr) return refusal;
-  if (*clientId != DemoApplication().id) return OAuthError("Error validating application. Invalid application ID.");
+  if (*clientId != DemoApplication().id)
+    return OAuthError("Error validating application. Invalid application ID.");
   if (*secret != DemoApplication().secret) return OAuthError("Error validating client secret.");
 
   Grant code;
   const GrantState state = context.store.Check(kServiceName, "code", *codeText, &code);
   if (state != GrantState::kValid) return OAuthError(CodeRefusal(state));
-  if (code.clientId != *clientId) return OAuthError("Error validating verification code. The code was issued to another application.");
+  if (code.clientId != *clientId)
+    return OAuthError(
+        "Error validating verification code. The code was issued to another application.");
   if (code.redirectUri != *redirect) {
-    return OAuthError("Error validating verification code. Please make sure your redirect_uri is identical to the one "
-                      "you used in the OAuth dialog request");
+    return OAuthError(
+        "Error validating verification code. Please make sure your redirect_uri is identical to "
+        "the one "
+        "you used in the OAuth dialog request");
   }
   if (context.store.Redeem(kServiceName, "code", *codeText) != GrantState::kValid) {
     return OAuthError(CodeRefusal(GrantState::kUsed));  // another exchange took it meanwhile
@@ -92,16 +108,20 @@ Response ExchangeCode(const Request& request, ServiceContext& context) {
   token.clientId = code.clientId;
   token.scope = code.scope;
   token = context.store.Issue(token, kAccessTokenLifetime, 96);
-  return TextResponse(200, "access_token=" + token.value + "&expires=" + std::to_string(SecondsLeft(token, context)),
-                      "text/plain; charset=UTF-8");
+  return TextResponse(
+      200,
+      "access_token=" + token.value + "&expires=" + std::to_string(SecondsLeft(token, context)),
+      "text/plain; charset=UTF-8");
 }
 
-std::optional<Account> AuthenticatedAccount(const Request& request, ServiceContext& context, Response* refusal) {
+std::optional<Account> AuthenticatedAccount(const Request& request, ServiceContext& context,
+                                            Response* refusal) {
   const auto query = FormFields::Parse(request.query);
   const std::string* token = query ? query->Find("access_token") : nullptr;
   if (token == nullptr || token->empty()) {
-    *refusal = GraphError("An active access token must be used to query information about the current user.",
-                          "OAuthException", 2500);
+    *refusal = GraphError(
+        "An active access token must be used to query information about the current user.",
+        "OAuthException", 2500);
     return std::nullopt;
   }
   Grant grant;

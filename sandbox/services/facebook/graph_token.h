@@ -14,6 +14,7 @@ Response ExchangeCode(const Request& request, ServiceContext& context);
 
 // The account whose access token the request's query carries; otherwise *refusal is the
 // Graph API's answer (code 190 for a bad or expired token).
-std::optional<Account> AuthenticatedAccount(const Request& request, ServiceContext& context, Response* refusal);
+std::optional<Account> AuthenticatedAccount(const Request& request, ServiceContext& context,
+                                            Response* refusal);
 
 }  // namespace onlineupload::sandbox::facebook

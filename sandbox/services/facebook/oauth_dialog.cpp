@@ -33,8 +33,9 @@ std::optional<DialogRequest> CheckDialog(const Request& request, std::string* er
 }
 
 Response DialogErrorPage(const std::string& error) {
-  return HtmlResponse(400, HtmlPage("Error", "<h1>An error occurred with " + EscapeHtml(DemoApplication().name) +
-                                                 ". Please try later.</h1>\n<p>" + EscapeHtml(error) + "</p>"));
+  return HtmlResponse(
+      400, HtmlPage("Error", "<h1>An error occurred with " + EscapeHtml(DemoApplication().name) +
+                                 ". Please try later.</h1>\n<p>" + EscapeHtml(error) + "</p>"));
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ Response OAuthDialog(const Request& request, ServiceContext& context) {
                                        context.store.Accounts(kServiceName), request));
 }
 
-std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow, const std::string& account,
-                                             ServiceContext& context) {
+std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
+                                             const std::string& account, ServiceContext& context) {
   std::string error;
   const auto checked = CheckDialog(dialog, &error);
   if (!checked) return std::nullopt;
@@ -66,7 +67,8 @@ std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow, 
   code.clientId = DemoApplication().id;
   code.redirectUri = LoginSuccessAddress();
   code.scope = checked->scope;
-  return LoginSuccessAddress() + "?code=" + context.store.Issue(code, kCodeLifetime, 64).value + "#_=_";
+  return LoginSuccessAddress() + "?code=" + context.store.Issue(code, kCodeLifetime, 64).value +
+         "#_=_";
 }
 
 Response LoginSuccessPage() { return HtmlResponse(200, HtmlPage("Success", "<p>Success</p>")); }

@@ -15,8 +15,8 @@ Response OAuthDialog(const Request& request, ServiceContext& context);
 
 // The login-success address with a new code (allow) or with the refusal (deny); nullopt when the
 // dialog is not valid or the account is unknown.
-std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow, const std::string& account,
-                                             ServiceContext& context);
+std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
+                                             const std::string& account, ServiceContext& context);
 
 // GET /connect/login_success.html: the page the browser shows while the host reads the address.
 Response LoginSuccessPage();

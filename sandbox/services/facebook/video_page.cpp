@@ -19,11 +19,11 @@ Response VideoPage(const Request& request, ServiceContext& context) {
     return HtmlResponse(404, HtmlPage("Page Not Found", "<h1>This video is not available.</h1>"));
   }
   const std::string title = video->title.empty() ? "Video" : video->title;
-  return HtmlResponse(200, HtmlPage(title + " | Facebook",
-                                    "<h1 id=\"title\">" + EscapeHtml(title) + "</h1>\n<p id=\"description\">" +
-                                        EscapeHtml(video->description) + "</p>\n<p>" +
-                                        std::to_string(video->size) + " bytes, uploaded by account " +
-                                        EscapeHtml(video->accountId) + "</p>"));
+  return HtmlResponse(
+      200, HtmlPage(title + " | Facebook",
+                    "<h1 id=\"title\">" + EscapeHtml(title) + "</h1>\n<p id=\"description\">" +
+                        EscapeHtml(video->description) + "</p>\n<p>" + std::to_string(video->size) +
+                        " bytes, uploaded by account " + EscapeHtml(video->accountId) + "</p>"));
 }
 
 }  // namespace onlineupload::sandbox::facebook

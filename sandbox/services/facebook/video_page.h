@@ -8,6 +8,7 @@
 namespace onlineupload::sandbox::facebook {
 
 Response VideoPage(const Request& request, ServiceContext& context);
-std::string VideoPageAddress(const std::string& id);  // "http://www.facebook.com/video/video.php?v=ID"
+std::string VideoPageAddress(
+    const std::string& id);  // "http://www.facebook.com/video/video.php?v=ID"
 
 }  // namespace onlineupload::sandbox::facebook

@@ -33,7 +33,8 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
   if (!form.Ok()) return MethodError("(#100) Malformed multipart/form-data body: " + form.error);
   StoredVideo video;
-  if (!OptionalField(form, "title", video.title) || !OptionalField(form, "description", video.description)) {
+  if (!OptionalField(form, "title", video.title) ||
+      !OptionalField(form, "description", video.description)) {
     return MethodError("(#100) title and description must each be one text field.");
   }
   const MultipartPart* file = form.Find("file");
@@ -51,7 +52,9 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   video.fileName = *file->filename;
   video.contentType = file->contentType;
   const auto stored = context.store.AddVideo(video, file->content);
-  if (!stored) return GraphError("An unexpected error has occurred. Please retry your request later.", "OAuthException", 2);
+  if (!stored)
+    return GraphError("An unexpected error has occurred. Please retry your request later.",
+                      "OAuthException", 2);
   return JsonResponse(200, "{\"id\":\"" + stored->id + "\"}");
 }
 
