@@ -38,7 +38,8 @@ std::string PatternBody(size_t size) {
 }
 
 // Reads the whole response the way the poster does: ask what is available, read that much.
-std::string ReadAll(HttpRequest& request, size_t* reads = nullptr, uint32_t* largestAvailable = nullptr) {
+std::string ReadAll(HttpRequest& request, size_t* reads = nullptr,
+                    uint32_t* largestAvailable = nullptr) {
   std::string body;
   for (;;) {
     uint32_t available = 0;
@@ -109,8 +110,11 @@ TEST_P(HttpClientTest, PushStylePostGoesOutByteForByte) {
             "User-Agent: ClientTest/1.0\r\n"
             "Content-Type: multipart/form-data; boundary=xyz\r\n"
             "X-Empty:\r\n"
-            "Content-Length: " + std::to_string(body.size()) + "\r\n"
-            "\r\n" + body);
+            "Content-Length: " +
+                std::to_string(body.size()) +
+                "\r\n"
+                "\r\n" +
+                body);
 }
 
 TEST_P(HttpClientTest, SendPutsHeaderBlockAndWholeBodyOnTheWire) {
@@ -186,6 +190,26 @@ TEST_P(HttpClientTest, SmallFixedReadsGatherTheWholeBody) {
   EXPECT_EQ(gathered, answer);
 }
 
+TEST_P(HttpClientTest, AnInterimAnswerIsPassedOverForTheFinalOne) {
+  servers.SetHandler([](const sandbox::Request& r) { return Answer(202, "got " + r.body); });
+  std::unique_ptr<HttpRequest> request = Open("POST", "/continue");
+  ASSERT_TRUE(request);
+  // Asking for it makes the server answer "100 Continue" before the body.
+  ASSERT_TRUE(request->AddHeader("Expect: 100-continue"));
+  ASSERT_TRUE(request->BeginSend(4));
+  uint32_t written = 0;
+  ASSERT_TRUE(request->Write("body", 4, written));
+  ASSERT_TRUE(request->End());
+  uint32_t status = 0;
+  ASSERT_TRUE(request->QueryStatusCode(status));
+  EXPECT_EQ(status, 202u);
+  EXPECT_EQ(ReadAll(*request), "got body");
+  std::vector<sandbox::Request> seen = Server().Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_NE(seen[0].Find("Expect"), nullptr);
+  EXPECT_EQ(*seen[0].Find("Expect"), "100-continue");
+}
+
 TEST_P(HttpClientTest, StatusCodeIsTheServersAndMissingBeforeTheAnswer) {
   servers.SetHandler([](const sandbox::Request&) { return Answer(404, "no such video"); });
   std::unique_ptr<HttpRequest> request = Open("GET", "/videos/0");
@@ -202,8 +226,8 @@ TEST_P(HttpClientTest, StatusCodeIsTheServersAndMissingBeforeTheAnswer) {
 TEST_P(HttpClientTest, HeaderLinesWithControlCharactersAreRefusedAndNothingIsSent) {
   servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
   const std::string refused[] = {
-      "X-Split: a\r\nX-Injected: b", "X-Split: a\nb", "X-Cr: a\rb", "X-Control: \x01",
-      std::string("X-Nul: a\0b", 10), "X-Del: a\x7F", "NoColonHere", "",
+      "X-Split: a\r\nX-Injected: b",  "X-Split: a\nb", "X-Cr: a\rb",  "X-Control: \x01",
+      std::string("X-Nul: a\0b", 10), "X-Del: a\x7F",  "NoColonHere", "",
   };
   for (const std::string& line : refused) {
     SCOPED_TRACE(::testing::PrintToString(line));
@@ -276,7 +300,8 @@ TEST_P(HttpClientTest, StatusEventsArriveInOrderWithTheirInformation) {
     }
     numbers.push_back(e.number);
   }
-  EXPECT_EQ(numbers, (std::vector<uint32_t>{10, 11, 20, 21, 30, 31, 30, 31, 30, 31, 40, 41, 50, 51}));
+  EXPECT_EQ(numbers,
+            (std::vector<uint32_t>{10, 11, 20, 21, 30, 31, 30, 31, 30, 31, 40, 41, 50, 51}));
   ASSERT_GE(events.size(), 14u);
   EXPECT_EQ(events[0].text, kHost);
   EXPECT_EQ(events[1].text, "127.0.0.1");
@@ -314,7 +339,8 @@ TEST(HttpClientNamesTest, BadHostsVerbsAndTargetsAreRefusedBeforeAnyTraffic) {
     EXPECT_EQ(session.Connect(host, 80, false), nullptr) << host;
     EXPECT_EQ(platform::LastError(), platform::kErrorInvalidUrl) << host;
   }
-  for (std::string_view host : {"api.example.com", "127.0.0.1", "::1", "[::1]", "xn--bcher-kva.de"}) {
+  for (std::string_view host :
+       {"api.example.com", "127.0.0.1", "::1", "[::1]", "xn--bcher-kva.de"}) {
     EXPECT_NE(session.Connect(host, 80, false), nullptr) << host;
   }
   std::unique_ptr<HttpConnection> connection = session.Connect("api.example.com", 80, false);
@@ -323,8 +349,9 @@ TEST(HttpClientNamesTest, BadHostsVerbsAndTargetsAreRefusedBeforeAnyTraffic) {
     std::string verb;
     std::string target;
   };
-  const Case refused[] = {{"GET", "/a b"},       {"GET", "/a\r\nX-Injected: 1"}, {"GET", "/\t"},
-                          {"G ET", "/"},         {"GET\n", "/"},                 {"", "/"},
+  const Case refused[] = {{"GET", "/a b"}, {"GET", "/a\r\nX-Injected: 1"},
+                          {"GET", "/\t"},  {"G ET", "/"},
+                          {"GET\n", "/"},  {"", "/"},
                           {"GET", "/\x7F"}};
   for (const Case& c : refused) {
     platform::SetLastError(0);

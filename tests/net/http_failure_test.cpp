@@ -117,7 +117,8 @@ TEST(HttpFailureTest, CertificatesForAnotherHostOrFromAnUntrustedCaAreRefused) {
     LocalServers servers({kHost}, c.certificateHosts, c.trustedCa);
     servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
     HttpSession session("FailureTest");
-    std::unique_ptr<HttpRequest> request = session.Connect(kHost, 443, true)->OpenRequest("GET", "/");
+    std::unique_ptr<HttpRequest> request =
+        session.Connect(kHost, 443, true)->OpenRequest("GET", "/");
     EXPECT_FALSE(request->Send("", ""));
     EXPECT_EQ(platform::LastError(), c.error);
     uint32_t status = 0;
@@ -142,9 +143,10 @@ TEST(HttpFailureTest, AnUnansweredConnectTimesOutAfterTheSessionsTimeOut) {
   LoopbackSocket listener(true, 0);
   // The listener never accepts: once its queue is full, further connection attempts hang.
   std::vector<std::unique_ptr<PendingConnection>> queued;
-  for (int i = 0; i < 3; ++i) queued.push_back(std::make_unique<PendingConnection>(listener.Port()));
-  ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO",
-                              std::string(kHost) + ":80:127.0.0.1:" + std::to_string(listener.Port()));
+  for (int i = 0; i < 3; ++i)
+    queued.push_back(std::make_unique<PendingConnection>(listener.Port()));
+  ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", std::string(kHost) + ":80:127.0.0.1:" +
+                                                             std::to_string(listener.Port()));
   HttpSession session("FailureTest");
   session.SetConnectTimeout(300);
   std::unique_ptr<HttpRequest> request = session.Connect(kHost, 80, false)->OpenRequest("GET", "/");
@@ -211,7 +213,8 @@ TEST(HttpFailureTest, TimeSpentByTheCallerBetweenCallsIsNoStall) {
   const std::string answer(1 << 20, 'r');
   servers.SetHandler([&](const sandbox::Request& r) { return Answer(200, r.body + answer); });
   HttpSession session("FailureTest");
-  std::unique_ptr<HttpRequest> request = session.Connect(kHost, 80, false)->OpenRequest("POST", "/slow");
+  std::unique_ptr<HttpRequest> request =
+      session.Connect(kHost, 80, false)->OpenRequest("POST", "/slow");
   ASSERT_TRUE(request->BeginSend(8));
   uint32_t written = 0;
   ASSERT_TRUE(request->Write("abcd", 4, written));
@@ -240,7 +243,8 @@ TEST(HttpFailureTest, DestroyingARequestMidTransferAbortsItAndClosesTheConnectio
     std::vector<uint32_t> events;
     HttpSession session("FailureTest");
     session.SetStatusCallback([&](uint32_t event, const void*) { events.push_back(event); });
-    std::unique_ptr<HttpRequest> request = session.Connect(kHost, 443, true)->OpenRequest("POST", "/");
+    std::unique_ptr<HttpRequest> request =
+        session.Connect(kHost, 443, true)->OpenRequest("POST", "/");
     ASSERT_TRUE(request->BeginSend(1 << 20));
     uint32_t written = 0;
     ASSERT_TRUE(request->Write(answer.data(), 1000, written));

@@ -65,8 +65,8 @@ TEST(HttpMemoryTest, WritingAQuarterGibibyteKeepsMemoryFlat) {
   ASSERT_TRUE(request->Read(answer, sizeof answer - 1, bytesRead));
   EXPECT_EQ(std::string(answer, bytesRead), std::to_string(kBodySize));
 
-  std::cout << "256 MiB upload: resident growth " << largestGrowthKib << " KiB, peak resident (ru_maxrss) "
-            << PeakResidentKib() << " KiB\n";
+  std::cout << "256 MiB upload: resident growth " << largestGrowthKib
+            << " KiB, peak resident (ru_maxrss) " << PeakResidentKib() << " KiB\n";
   RecordProperty("residentGrowthKib", static_cast<int>(largestGrowthKib));
   RecordProperty("maxrssKib", static_cast<int>(PeakResidentKib()));
   // A client that held the body would grow by hundreds of MiB.

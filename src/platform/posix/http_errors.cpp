@@ -1,9 +1,8 @@
 // http_errors.cpp - the libcurl result (and X509 verification result) to Windows error table.
-#include "platform/posix/http_errors_internal.h"
-
 #include <openssl/x509_vfy.h>
 
 #include "platform/errors.h"
+#include "platform/posix/http_errors_internal.h"
 
 namespace onlineupload::platform {
 namespace {

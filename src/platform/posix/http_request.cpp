@@ -1,12 +1,11 @@
 // http_request.cpp - HttpRequest on a CurlTransfer: the order of the calls, the status events
 // around them and the errors they leave.
-#include "platform/posix/http_request_internal.h"
-
 #include <optional>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/posix/http_errors_internal.h"
+#include "platform/posix/http_request_internal.h"
 #include "platform/posix/http_settings_internal.h"
 #include "platform/posix/http_text_internal.h"
 #include "platform/posix/http_transfer_internal.h"

@@ -1,7 +1,6 @@
 // http_session.cpp - the HTTP session and connection: settings copied into every request.
-#include "platform/http.h"
-
 #include "platform/errors.h"
+#include "platform/http.h"
 #include "platform/posix/http_request_internal.h"
 #include "platform/posix/http_text_internal.h"
 
@@ -21,8 +20,8 @@ std::unique_ptr<HttpConnection> HttpSession::Connect(std::string_view host, uint
     SetLastError(kErrorInvalidUrl);
     return nullptr;
   }
-  return std::make_unique<HttpConnection>(std::string(host), port, secure, agent,
-                                          connectTimeoutMs, callback);
+  return std::make_unique<HttpConnection>(std::string(host), port, secure, agent, connectTimeoutMs,
+                                          callback);
 }
 
 HttpConnection::HttpConnection(std::string connectionHost, uint16_t connectionPort,

@@ -1,7 +1,7 @@
 // http_settings.cpp - reads the HTTP client's environment settings at the start of each request.
-#include "platform/posix/http_settings_internal.h"
-
 #include <cstdlib>
+
+#include "platform/posix/http_settings_internal.h"
 
 namespace onlineupload::platform {
 namespace {

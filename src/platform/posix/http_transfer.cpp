@@ -1,7 +1,5 @@
 // http_transfer.cpp - drives one libcurl easy handle through its own multi handle on the calling
 // thread, pausing the send side until the caller writes and the receive side until it reads.
-#include "platform/posix/http_transfer_internal.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/http.h"
 #include "platform/posix/http_errors_internal.h"
+#include "platform/posix/http_transfer_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -212,8 +211,7 @@ void CurlTransfer::NoteHeaderLine(const char* data, size_t length) {
 
 curl_socket_t CurlTransfer::OpenSocket(void* context, curlsocktype, curl_sockaddr* address) {
   CurlTransfer& self = *static_cast<CurlTransfer*>(context);
-  const int socketFd =
-      socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  const int socketFd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (socketFd < 0) return CURL_SOCKET_BAD;
   std::string text = AddressText(&address->addr);
   if (!self.nameResolvedReported) {

@@ -1,8 +1,7 @@
 // http_transfer_setup.cpp - the libcurl options of one transfer: HTTP/1.1, no redirects, no
 // cookies, no headers of libcurl's own beyond Host, User-Agent and Content-Length, verified TLS.
-#include "platform/posix/http_transfer_setup_internal.h"
-
 #include "platform/posix/http_text_internal.h"
+#include "platform/posix/http_transfer_setup_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -12,14 +11,17 @@ constexpr long kUploadBufferSize = 256 * 1024;
 
 // Appends the caller's lines, then empty ones that remove what libcurl would add by itself.
 bool AppendHeaderLines(const TransferSetup& setup, CurlStringList& headers) {
+  bool hasExpect = false;
   bool hasAccept = false;
   bool hasContentType = false;
   for (const std::string& line : setup.headerLines) {
+    hasExpect = hasExpect || HasHeaderName(line, "Expect");
     hasAccept = hasAccept || HasHeaderName(line, "Accept");
     hasContentType = hasContentType || HasHeaderName(line, "Content-Type");
     if (!headers.Append(CurlHeaderLine(line))) return false;
   }
-  if (!headers.Append("Expect:")) return false;
+  // libcurl would wait for "100 Continue" before a large body unless the caller asked for it.
+  if (!hasExpect && !headers.Append("Expect:")) return false;
   if (!hasAccept && !headers.Append("Accept:")) return false;
   if (!hasContentType && !headers.Append("Content-Type:")) return false;
   return true;
@@ -113,8 +115,8 @@ bool CurlStringList::Append(const std::string& text) {
 
 void BuildTransferAddress(const std::string& host, uint16_t port, bool secure,
                           const std::string& target, TransferSetup& setup) {
-  std::string base = std::string(secure ? "https://" : "http://") + UrlHost(host) + ":" +
-                     std::to_string(port);
+  std::string base =
+      std::string(secure ? "https://" : "http://") + UrlHost(host) + ":" + std::to_string(port);
   const bool urlCarriesTarget =
       target.empty() || (target.front() == '/' && target.find('#') == std::string::npos);
   setup.url = base + (target.empty() ? "/" : urlCarriesTarget ? target : "/");

@@ -15,7 +15,7 @@ struct TransferSetup {
   std::string url;
   std::string requestTarget;  // set when the URL cannot carry the target exactly as given
   std::string verb;
-  bool hasBody = false;       // a body (possibly empty) announced with Content-Length
+  bool hasBody = false;  // a body (possibly empty) announced with Content-Length
   uint64_t bodyLength = 0;
   std::vector<std::string> headerLines;  // as the caller gave them (checked)
   std::string agent;
