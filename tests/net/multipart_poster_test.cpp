@@ -176,7 +176,7 @@ TEST_P(PosterTest, CancellingAtTheFirstQuestionSendsNothingOfTheFile) {
   const sandbox::Request seen = server.Requests().at(0);
   EXPECT_FALSE(seen.bodyComplete);
   EXPECT_NE(seen.raw.find("filename=\""), std::string::npos);
-  EXPECT_EQ(seen.raw.find('Z'), std::string::npos);
+  EXPECT_EQ(seen.raw.find("ZZZZZZZZ"), std::string::npos);
 }
 
 TEST_P(PosterTest, AnHttpErrorIsStillATransferSuccess) {

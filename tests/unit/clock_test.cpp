@@ -21,7 +21,8 @@ TEST(ClockTest, UnixSecondsMatchTheSystemClock) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
   int64_t seconds = UnixSeconds();
-  EXPECT_GE(seconds, expected);
+  // time() reads a coarse clock that may trail the precise one by up to a tick.
+  EXPECT_GE(seconds, expected - 1);
   EXPECT_LE(seconds, expected + 2);
 }
 
