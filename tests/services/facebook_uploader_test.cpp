@@ -257,3 +257,29 @@ TEST_F(FacebookUploaderTest, ASecondUploadWhileTheFirstRunsIsRefused) {
 
 }  // namespace
 }  // namespace onlineupload
+
+namespace onlineupload {
+namespace {
+
+TEST_F(FacebookUploaderTest, ATokenTooLongForTheUploadAddressIsNeverReplacedByTheOldOne) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string path = WriteVideo("content");
+  ASSERT_EQ(uploader->Upload(u"first", u"", u"", u"", u"", Abi(Wide(path))), 1);
+  ASSERT_EQ(uploader->WaitForUpload(), 0);
+
+  // A second sign-in whose answer is longer than an address component may be.
+  sandbox::Fault longAnswer;
+  longAnswer.kind = sandbox::Fault::Kind::kStatus;
+  longAnswer.status = 200;
+  longAnswer.body = "access_token=" + std::string(300, 'T') + "&expires=5183999";
+  Sandbox().InjectFault("graph.facebook.com", "/oauth/access_token", longAnswer);
+  ASSERT_EQ(SignIn(true), 1);
+  ASSERT_EQ(AccessToken(), longAnswer.body);
+
+  EXPECT_EQ(uploader->Upload(u"second", u"", u"", u"", u"", Abi(Wide(path))), 0);
+  EXPECT_EQ(Sandbox().RequestsTo("graph-video.facebook.com").size(), 1u) << "nothing sent";
+  EXPECT_EQ(Sandbox().Store().Videos("facebook").size(), 1u);
+}
+
+}  // namespace
+}  // namespace onlineupload

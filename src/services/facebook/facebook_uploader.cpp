@@ -133,7 +133,8 @@ OU_FLAG FacebookUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* descript
     address.append(facebook::kGraphVideoHost)
         .append(u"/me/videos?")
         .append(ConvertNarrowToWide(tokenResponse));
-    request.SetAddress(address);
+    // A refused address would leave the previous one, and with it the previous sign-in's token.
+    if (!request.SetAddress(address)) return kFlagFalse;
     request.AddFormField("title", titleUtf8);
     request.AddFormField("description", descriptionUtf8);
     request.AddFilePart(u"file", FromAbi(filePath), u"application/octet-stream");
