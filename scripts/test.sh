@@ -1,6 +1,6 @@
 #!/bin/sh
-# test.sh - installs what is needed, builds, and runs every test; then the unit and transport
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# test.sh - installs what is needed, builds, and runs every test; then the test suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the upload thread under ThreadSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,7 +13,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -L "unit|net"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE install
 
 # The upload thread and the transport once more under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=thread
