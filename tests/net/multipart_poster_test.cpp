@@ -352,3 +352,30 @@ TEST(PosterTransportTest, ABodyBeyondThirtyTwoBitsIsRefusedBeforeAnythingIsSent)
 
 }  // namespace
 }  // namespace onlineupload
+
+#include "support/locale_guard.h"
+
+namespace onlineupload {
+namespace {
+
+TEST(PosterCodePageTest, APathOutsideTheCodePageIsReadWhileItsFilenameIsReplaced) {
+  TemporaryDirectory files;
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  const std::string path = files.WriteFile("vid\xc3\xa9o.mp4", "content");
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/cp"));
+  request.AddFilePart(u"file", platform::ConvertUtf8ToWide(path), u"application/octet-stream");
+  RecordingSink sink;
+
+  testing::LocaleGuard ascii("C");
+  ASSERT_TRUE(ascii.Active());
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+  const sandbox::Request seen = servers.Requests().at(0);
+  EXPECT_TRUE(seen.bodyComplete) << "the announced length matches what was sent";
+  EXPECT_NE(seen.body.find("filename=\"" + files.Path() + "/vid?o.mp4\""), std::string::npos);
+  EXPECT_NE(seen.body.find("\r\n\r\ncontent\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace onlineupload
