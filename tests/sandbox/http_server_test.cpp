@@ -1,5 +1,6 @@
 // http_server_test.cpp - the sandbox's HTTP server: exact recording, framing, keep-alive, faults,
 // TLS certificates, driven by a raw socket client.
+#include "sandbox/expected_hosts.h"
 #include "sandbox/server/http_server.h"
 
 #include <gtest/gtest.h>
@@ -316,21 +317,7 @@ TEST(HttpServerStop, UnblocksIdleConnectionsAndRefusesNewOnes) {
 
 // TLS
 
-const std::vector<std::string> kEmulatedHosts = {"www.facebook.com",
-                                                 "graph.facebook.com",
-                                                 "graph-video.facebook.com",
-                                                 "api.dailymotion.com",
-                                                 "www.dailymotion.com",
-                                                 "upload.dailymotion.com",
-                                                 "vimeo.com",
-                                                 "www.vimeo.com",
-                                                 "api.vimeo.com",
-                                                 "accounts.google.com",
-                                                 "www.googleapis.com",
-                                                 "oauth2.googleapis.com",
-                                                 "gdata.youtube.com",
-                                                 "uploads.gdata.youtube.com",
-                                                 "www.youtube.com"};
+using ::onlineupload::testing::kEmulatedHosts;
 
 X509* ReadCertificate(const std::string& file) {
   FILE* f = std::fopen(file.c_str(), "r");

@@ -1,6 +1,7 @@
 // sandbox_test.cpp - the sandbox framework: listeners and certificate for every emulated host,
 // routing, consent pages, faults per endpoint, the dashboard, and a store that holds up under
 // concurrent requests. Driven by a raw client and a small service defined here.
+#include "sandbox/expected_hosts.h"
 #include "sandbox/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,7 @@ namespace {
 using testing::RawClient;
 using testing::RawResponse;
 
-const std::vector<std::string> kEmulatedHosts = {"www.facebook.com",
-                                                 "graph.facebook.com",
-                                                 "graph-video.facebook.com",
-                                                 "api.dailymotion.com",
-                                                 "www.dailymotion.com",
-                                                 "upload.dailymotion.com",
-                                                 "vimeo.com",
-                                                 "www.vimeo.com",
-                                                 "api.vimeo.com",
-                                                 "accounts.google.com",
-                                                 "www.googleapis.com",
-                                                 "oauth2.googleapis.com",
-                                                 "gdata.youtube.com",
-                                                 "uploads.gdata.youtube.com",
-                                                 "www.youtube.com"};
+using ::onlineupload::testing::kEmulatedHosts;
 
 const std::string kProbeHost = "videos.probe.test";
 
