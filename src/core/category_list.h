@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/abi_text.h"
-#include "core/status.h"
+#include "base/abi_text.h"
+#include "base/status.h"
 
 namespace onlineupload {
 

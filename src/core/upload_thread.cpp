@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "net/multipart_poster.h"
 #include "net/post_context.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/guard.h"
-#include "core/status.h"
+#include "base/status.h"
 
 namespace onlineupload {
 

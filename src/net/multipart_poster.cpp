@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "core/abi_text.h"
-#include "core/status.h"
+#include "base/abi_text.h"
+#include "base/status.h"
 #include "net/multipart_layout.h"
 #include "net/transfer_estimate.h"
 #include "platform/clock.h"

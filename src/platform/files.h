@@ -54,4 +54,7 @@ struct PathParts {
 };
 PathParts SplitPath(std::u16string_view path);
 
+// The file's own name: the last component of path by this system's path rules.
+std::u16string FileNameOfPath(std::u16string_view path);
+
 }  // namespace onlineupload::platform

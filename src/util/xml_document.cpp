@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "util/text.h"
 
 namespace onlineupload {

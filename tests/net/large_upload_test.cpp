@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "net/multipart_poster.h"
 #include "platform/codepage.h"
 #include "support/local_servers.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "net/multipart_poster.h"
 #include "net/post_context.h"
 #include "net/upload_request.h"

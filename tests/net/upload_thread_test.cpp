@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "core/upload_thread.h"
 #include "platform/codepage.h"
 #include "support/local_servers.h"

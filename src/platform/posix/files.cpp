@@ -190,4 +190,9 @@ PathParts SplitPath(std::u16string_view path) {
   return parts;
 }
 
+std::u16string FileNameOfPath(std::u16string_view path) {
+  size_t separator = path.find_last_of(u'/');
+  return std::u16string(separator == std::u16string_view::npos ? path : path.substr(separator + 1));
+}
+
 }  // namespace onlineupload::platform

@@ -1,9 +1,9 @@
 // facebook_uploader.cpp - the Facebook uploader: Graph API sign-in, upload limits, video upload.
 #include "services/facebook/facebook_uploader.h"
 
-#include "core/abi_text.h"
+#include "base/abi_text.h"
 #include "core/guard.h"
-#include "core/status.h"
+#include "base/status.h"
 #include "net/service_call.h"
 #include "platform/codepage.h"
 #include "services/facebook/facebook_settings.h"

@@ -1,9 +1,9 @@
 // vimeo_uploader.cpp - the Vimeo uploader.
 #include "services/vimeo/vimeo_uploader.h"
 
-#include "core/abi_text.h"
+#include "base/abi_text.h"
 #include "core/guard.h"
-#include "core/status.h"
+#include "base/status.h"
 #include "onlineupload/credentials.h"
 #include "platform/codepage.h"
 

@@ -1,9 +1,9 @@
 // youtube_uploader.cpp - the YouTube uploader.
 #include "services/youtube/youtube_uploader.h"
 
-#include "core/abi_text.h"
+#include "base/abi_text.h"
 #include "core/guard.h"
-#include "core/status.h"
+#include "base/status.h"
 #include "onlineupload/credentials.h"
 #include "platform/codepage.h"
 

@@ -1,4 +1,4 @@
-// status.h - the 32-bit result codes used inside the library.
+// status.h - the 32-bit result codes used throughout the library, below every layer that reports one.
 #pragma once
 
 #include <cstdint>
