@@ -205,8 +205,13 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
   const uint32_t startTick = CurrentTick();
   uint32_t lastTick = startTick;
 
+  // A block is a count of bytes: the transport asks the file for them a piece at a time,
+  // straight into its own send buffer.
+  const platform::HttpBodySource readFile = [&file](void* buffer, uint32_t length,
+                                                    uint32_t& filled) {
+    return file.Read(buffer, length, filled);
+  };
   uint32_t blockSize = kMinBlockSize;
-  std::vector<char> buffer(blockSize);
   uint32_t fileLeft = TicksLeft(fileSize, rate);
   uint32_t totalLeft = TicksLeft(totalFileBytes, rate);
   sink.OnFileProgress(path, 0, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft, rate);
@@ -215,25 +220,18 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
   for (;;) {
     // Never more than the size taken at the start: the announced body length depends on it.
     const uint32_t wanted = std::min(blockSize, fileSize - std::min(fileSent, fileSize));
-    uint32_t bytesRead = 0;
-    if (wanted > 0 && !file.Read(buffer.data(), wanted, bytesRead))
+    const uint32_t writeStart = platform::TickCountMs();
+    uint32_t written = 0;
+    if (wanted > 0 && !http.WriteFrom(readFile, wanted, written))
       return platform::LastErrorStatus();
-    if (bytesRead == 0) {
+    const uint32_t writeMilliseconds = platform::TickCountMs() - writeStart;
+    if (written == 0) {
       context.request->rateEstimate = rate;
       sink.OnFileProgress(path, fileSize, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft,
                           rate);
       return kStatusOk;
     }
-    const uint32_t writeStart = platform::TickCountMs();
-    uint32_t written = 0;
-    if (!http.Write(buffer.data(), bytesRead, written)) return platform::LastErrorStatus();
-    const uint32_t writeMilliseconds = platform::TickCountMs() - writeStart;
-
-    uint32_t nextSize = AdaptBlockSize(blockSize, writeMilliseconds, kMinBlockSize, kMaxBlockSize);
-    if (nextSize != blockSize) {
-      blockSize = nextSize;
-      std::vector<char>(blockSize).swap(buffer);
-    }
+    blockSize = AdaptBlockSize(blockSize, writeMilliseconds, kMinBlockSize, kMaxBlockSize);
     totalSent += written;
     fileSent += written;
 
