@@ -1,5 +1,5 @@
 // ceiling_client.cpp - onlineupload-bench-ceiling: the least a client can do for the same upload,
-// the benchmark's ceiling. One verified TLS connection; a prebuilt head, the file read in 256 KiB
+// the benchmark's ceiling. One verified TLS connection; a prebuilt head, the file read in 64 KiB
 // pieces and written as they come, the closing line; then the answer.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kHost = "graph-video.facebook.com";
 constexpr const char* kBoundary = "---------------------------5A3C19E2077B";
-constexpr size_t kPieceSize = 256 * 1024;
+// 64 KiB measured faster than 256 KiB here: a piece read stays in the cache while it is encrypted.
+size_t kPieceSize = 64 * 1024;
 
 bool WriteAll(SSL* ssl, const char* data, size_t length) {
   while (length > 0) {
@@ -54,8 +55,9 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: onlineupload-bench-ceiling FILE PORT CA_BUNDLE\n");
+  if (argc == 5) kPieceSize = std::strtoul(argv[4], nullptr, 10);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: onlineupload-bench-ceiling FILE PORT CA_BUNDLE [PIECE_BYTES]\n");
     return 2;
   }
   const int file = open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -64,9 +66,11 @@ int main(int argc, char** argv) {
 
   const std::string fields = std::string("--") + kBoundary +
                              "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n"
-                             "Benchmark upload\r\n--" + kBoundary +
+                             "Benchmark upload\r\n--" +
+                             kBoundary +
                              "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n"
-                             "A file of random bytes\r\n--" + kBoundary +
+                             "A file of random bytes\r\n--" +
+                             kBoundary +
                              "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
                              argv[1] + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
   const std::string tail = std::string("\r\n--") + kBoundary + "--\r\n";

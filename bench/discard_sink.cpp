@@ -40,7 +40,8 @@ int OpenListener(uint16_t& port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 128) != 0) {
     close(fd);
     return -1;
   }
@@ -56,7 +57,8 @@ std::string HeaderValue(const std::string& head, const char* name) {
   size_t line = head.find("\r\n");
   while (line != std::string::npos && line + 2 < head.size()) {
     const size_t start = line + 2;
-    if (head.size() - start > nameLength && strncasecmp(head.c_str() + start, name, nameLength) == 0 &&
+    if (head.size() - start > nameLength &&
+        strncasecmp(head.c_str() + start, name, nameLength) == 0 &&
         head[start + nameLength] == ':') {
       size_t value = start + nameLength + 1;
       while (value < head.size() && head[value] == ' ') ++value;
@@ -102,14 +104,16 @@ void Serve(int fd, ListenerSettings settings) {
       headEnd = head.find("\r\n\r\n");
     }
     if (headEnd != std::string::npos) {
-      const uint64_t length = std::strtoull(HeaderValue(head, "Content-Length").c_str(), nullptr, 10);
+      const uint64_t length =
+          std::strtoull(HeaderValue(head, "Content-Length").c_str(), nullptr, 10);
       uint64_t received = head.size() - headEnd - 4;
       Throttle throttle(settings.bytesPerSecond);
       throttle.Account(received);
       while (received < length) {
         // A throttled reader takes small bites, so the sender feels the pace at once.
         const size_t want = settings.bytesPerSecond ? 16384 : kReadSize;
-        const int n = SSL_read(ssl, buffer.data(), static_cast<int>(std::min<uint64_t>(want, length - received)));
+        const int n = SSL_read(ssl, buffer.data(),
+                               static_cast<int>(std::min<uint64_t>(want, length - received)));
         if (n <= 0) break;
         received += static_cast<uint64_t>(n);
         throttle.Account(static_cast<size_t>(n));
@@ -167,7 +171,8 @@ std::string WithVideoHostAt(const std::string& setting, uint16_t port) {
 int main(int argc, char** argv) {
   uint64_t throttledRate = 10ull << 20;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--throttle") throttledRate = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::string(argv[i]) == "--throttle")
+      throttledRate = std::strtoull(argv[i + 1], nullptr, 10);
   }
   signal(SIGPIPE, SIG_IGN);
   // Blocked before any thread starts, so that only the sigwait below receives them.

@@ -148,10 +148,14 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
-    if (name == "--file") options.file = argv[i + 1];
-    else if (name == "--uploads") options.uploads = std::atoi(argv[i + 1]);
-    else if (name == "--cancel-after-ms") options.cancelAfterMs = std::atoi(argv[i + 1]);
-    else return false;
+    if (name == "--file")
+      options.file = argv[i + 1];
+    else if (name == "--uploads")
+      options.uploads = std::atoi(argv[i + 1]);
+    else if (name == "--cancel-after-ms")
+      options.cancelAfterMs = std::atoi(argv[i + 1]);
+    else
+      return false;
   }
   return !options.file.empty() && options.uploads > 0;
 }
@@ -161,8 +165,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: onlineupload-bench-host --file PATH [--uploads N] [--cancel-after-ms M]\n");
+    std::fprintf(
+        stderr, "usage: onlineupload-bench-host --file PATH [--uploads N] [--cancel-after-ms M]\n");
     return 2;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -212,9 +216,11 @@ int main(int argc, char** argv) {
                               ? status == E_UPLOAD_CANCELLED
                               : status == 0 && uploader->GetUploadHttpStatus() == 200 &&
                                     answer.find("\"id\"") != std::string::npos;
-    if (expected) ++succeeded;
-    else std::fprintf(stderr, "onlineupload-bench-host: upload ended with 0x%08X, HTTP %d\n",
-                      static_cast<unsigned>(status), uploader->GetUploadHttpStatus());
+    if (expected)
+      ++succeeded;
+    else
+      std::fprintf(stderr, "onlineupload-bench-host: upload ended with 0x%08X, HTTP %d\n",
+                   static_cast<unsigned>(status), uploader->GetUploadHttpStatus());
   }
   const Clock::time_point end = Clock::now();
   for (IOnlineUploader* uploader : uploaders) ReleaseFacebookUploader(uploader);
