@@ -116,7 +116,9 @@ bool CurlHttpRequest::WriteFrom(const HttpBodySource& source, uint32_t length, u
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
   Emit(kEventSendingRequest, nullptr);
-  if (!HandSource(source, length, written)) return false;
+  uint32_t taken = 0;
+  if (!HandSource(source, length, taken)) return false;
+  written = taken;
   EmitCount(kEventRequestSent, written);
   return true;
 }
