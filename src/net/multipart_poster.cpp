@@ -10,6 +10,7 @@
 
 #include "base/abi_text.h"
 #include "base/status.h"
+#include "net/answer_limit.h"
 #include "net/multipart_layout.h"
 #include "net/transfer_estimate.h"
 #include "platform/clock.h"
@@ -140,7 +141,7 @@ int32_t MultipartPoster::Post(PostContext& context, UploadRequest& request, int3
 
   uint32_t code = 0;
   if (http->QueryStatusCode(code)) outcome[1] = static_cast<int32_t>(code);
-  ReadResponseBody(context, *http);
+  if (!ReadResponseBody(context, *http)) return FailWith(platform::kErrorInvalidServerResponse);
   return kStatusOk;
 }
 
@@ -249,15 +250,21 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
   }
 }
 
-int32_t MultipartPoster::ReadResponseBody(PostContext& context, platform::HttpRequest& http) {
+bool MultipartPoster::ReadResponseBody(PostContext& context, platform::HttpRequest& http) {
   context.responseText.clear();
+  std::vector<char> chunk;
+  uint64_t received = 0;
   for (;;) {
     uint32_t available = 0;
-    if (!http.QueryDataAvailable(available)) return kStatusOk;
-    std::vector<char> chunk(available + 1);
+    if (!http.QueryDataAvailable(available)) return true;
+    chunk.resize(static_cast<size_t>(available) + 1);
     uint32_t bytesRead = 0;
-    if (!http.Read(chunk.data(), available, bytesRead)) return platform::LastErrorStatus();
-    if (bytesRead == 0) return kStatusOk;
+    if (!http.Read(chunk.data(), available, bytesRead) || bytesRead == 0) return true;
+    received += bytesRead;
+    if (received > kAnswerLimit) {
+      std::string().swap(context.responseText);
+      return false;
+    }
     chunk[bytesRead] = 0;
     context.responseText.append(chunk.data());
   }
