@@ -4,12 +4,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace onlineupload::platform {
 
-// A handle to one node of a DomDocument; valid while the document lives. A default-constructed
-// handle is the null node.
+// The parsed tree a DomDocument holds; its nodes share it with the document.
+struct DomTree;
+
+// A reference to one node of a parsed tree. It shares ownership of that tree, so a node stays
+// valid, with the content it had, after its document loads another text, resets or is destroyed;
+// it never shows the document's new content. A default-constructed node is the null node.
 class DomNode {
  public:
   DomNode() = default;
@@ -23,7 +28,8 @@ class DomNode {
 
  private:
   friend class DomDocument;
-  explicit DomNode(void* node) : handle(node) {}
+  DomNode(std::shared_ptr<DomTree> owner, void* node) : tree(std::move(owner)), handle(node) {}
+  std::shared_ptr<DomTree> tree;  // keeps handle's tree alive
   void* handle = nullptr;
 };
 
@@ -35,6 +41,7 @@ class DomDocument {
   DomDocument& operator=(const DomDocument&) = delete;
 
   // Replaces the content with the parsed text; false (content empty) when it does not parse.
+  // Nodes taken before keep the tree they came from.
   bool Load(std::u16string_view text);
   // Replaces the content with one processing instruction and returns it.
   DomNode ResetToDeclaration(std::u16string_view target, std::u16string_view data);

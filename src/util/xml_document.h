@@ -12,8 +12,9 @@ namespace onlineupload {
 
 // Create, LoadXml, selections and reads, Close. One node's attributes at a time are the current
 // attribute set, chosen with SelectAttributes. Statuses: 0 success, 1 nothing to do (no current
-// attribute set), E_FAIL, E_INVALIDARG. Paths, names and narrow values use the thread's code
-// page. Nodes stay valid until the next LoadXml or Close.
+// attribute set), E_FAIL, E_INVALIDARG. Paths and names use the thread's code page. A node
+// returned by SelectNode is the caller's own reference: it keeps the tree it came from alive, so
+// it stays readable and writable, with its old content, after another LoadXml or Close.
 class XmlDocument {
  public:
   XmlDocument();

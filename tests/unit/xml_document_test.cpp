@@ -223,6 +223,44 @@ TEST(XmlDocumentLoadTest, NothingWorksBeforeCreateOrAfterClose) {
   EXPECT_EQ(document.LoadXml(u"<r/>"), kStatusFail);
 }
 
+// A node the caller still holds keeps the tree it was selected from: reading and writing it stays
+// defined after the document loads another text or closes, and never shows the new text.
+TEST(XmlDocumentLifetimeTest, HeldNodesKeepTheirTreeAcrossLoadAndClose) {
+  XmlDocument document;
+  int32_t status = -1;
+  document.Create(&status);
+  ASSERT_EQ(document.LoadXml(u"<rsp><user id='1'>one<c/><c/></user></rsp>"), kStatusOk);
+  platform::DomNode user = document.SelectNode("rsp/user");
+  ASSERT_EQ(document.LoadXml(u"<rsp><user id='2'>two</user></rsp>"), kStatusOk);
+  platform::DomNode second = document.SelectNode("rsp/user");
+
+  std::u16string value;
+  ASSERT_TRUE(user.GetAttribute(u"id", value));
+  EXPECT_EQ(value, u"1");
+  EXPECT_EQ(user.Text(), u"one");
+  EXPECT_EQ(user.Children().size(), 2u);
+  user.SetAttribute(u"id", u"changed");
+  ASSERT_TRUE(second.GetAttribute(u"id", value));
+  EXPECT_EQ(value, u"2") << "the loaded document is not the held node's tree";
+
+  // The document's own reads may use a held node too.
+  ASSERT_EQ(document.SelectAttributes(user), kStatusOk);
+  char16_t wide[16];
+  uint32_t capacity = 16;
+  ASSERT_EQ(document.GetAttribute("id", wide, &capacity), kStatusOk);
+  EXPECT_EQ(std::u16string(wide), u"changed");
+
+  document.Close();
+  ASSERT_TRUE(second.GetAttribute(u"id", value));
+  EXPECT_EQ(value, u"2");
+  EXPECT_EQ(second.Text(), u"two");
+  EXPECT_TRUE(second.Children().empty());
+  second.SetAttribute(u"extra", u"x");
+  EXPECT_TRUE(second.HasAttribute(u"extra"));
+  ASSERT_TRUE(user.GetAttribute(u"id", value));
+  EXPECT_EQ(value, u"changed");
+}
+
 TEST(ParseLeadingDoubleTest, ReadsLikeStrtodInAnyLocale) {
   const std::vector<std::pair<std::string, double>> cases = {
       {"900", 900.0},      {" \t12.5abc", 12.5},  {"-3e2", -300.0}, {"+7.25", 7.25}, {".5", 0.5},
