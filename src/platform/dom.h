@@ -40,7 +40,9 @@ class DomDocument {
   DomDocument(const DomDocument&) = delete;
   DomDocument& operator=(const DomDocument&) = delete;
 
-  // Replaces the content with the parsed text; false (content empty) when it does not parse.
+  // Replaces the content with the parsed text; false (content empty) when it is not a well-formed
+  // document: exactly one root element, only markup around it, every '&' a predefined entity or
+  // a character reference.
   // Nodes taken before keep the tree they came from.
   bool Load(std::u16string_view text);
   // Replaces the content with one processing instruction and returns it.

@@ -210,6 +210,78 @@ TEST(XmlDocumentLoadTest, EmptyOrTruncatedAnswersFail) {
   }
 }
 
+// Only a well-formed document loads; a refused one leaves the document holding nothing, not even
+// what was loaded before.
+TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
+  struct Accepted {
+    std::u16string text;
+    std::u16string rootText;   // the text of "r"
+    std::u16string attribute;  // the value of its attribute "v"
+  };
+  const std::vector<Accepted> accepted = {
+      {u"<?xml version='1.0' encoding='UTF-8'?>\n<r v='1'>x</r>\n", u"x", u"1"},
+      {u"<!-- before --><?pi before?><r v=''><!-- & --><?p & ?>a<![CDATA[&<b>]]></r>"
+       u"<!-- after --><?after?>\n  ",
+       u"a&<b>", u""},
+      {u"<r v='&lt;&amp;&#9;&#x41;'>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F3AC;</r>",
+       u"<>&'\"AB\U0001F3AC", u"<&\tA"},
+      {u"<r xmlns='urn:a' xmlns:p='urn:p' p:v='n' v='2'><p:c>ns</p:c></r>", u"ns", u"2"},
+      {u"<!DOCTYPE r><r v='3'/>", u"", u"3"},
+  };
+  const std::vector<std::u16string> refused = {
+      u"<r/>text",
+      u"text<r/>",
+      u"<r/><r/>",
+      u"<r/><![CDATA[x]]>",
+      u"<r/><?xml version='1.0'?>",
+      std::u16string(u"<r/>\0<s>", 8),
+      u"<r>a & b</r>",
+      u"<r v='a&b'/>",
+      u"<r>&amp</r>",
+      u"<r>&nbsp;</r>",
+      u"<r v='&e;'/>",
+      u"<r>&#0;</r>",
+      u"<r>&#xD800;</r>",
+      u"<r>&#x110000;</r>",
+      u"<r>&#;&#x;</r>",
+      u"<r>&#X41;</r>",
+      u"<r>&#6a;</r>",
+      u"<!-- nothing but a comment -->",
+      u"",
+  };
+  const int32_t kFail = static_cast<int32_t>(0x80004005u);
+  auto loadAfterAnother = [](XmlDocument& document, const std::u16string& text) {
+    int32_t status = -1;
+    document.Create(&status);
+    EXPECT_EQ(document.LoadXml(u"<r v='before'>before</r>"), 0);
+    return document.LoadXml(text);
+  };
+  for (const Accepted& c : accepted) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    XmlDocument document;
+    ASSERT_EQ(loadAfterAnother(document, c.text), 0);
+    std::u16string text;
+    EXPECT_EQ(document.GetNodeText("r", text), 1);
+    EXPECT_EQ(text, c.rootText);
+    ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), 0);
+    char16_t value[32];
+    uint32_t capacity = 32;
+    ASSERT_EQ(document.GetAttribute("v", value, &capacity), 0);
+    EXPECT_EQ(std::u16string(value), c.attribute);
+    document.Close();
+  }
+  for (const std::u16string& text : refused) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    XmlDocument document;
+    EXPECT_EQ(loadAfterAnother(document, text), kFail);
+    std::u16string out = u"unset";
+    EXPECT_EQ(document.GetNodeText("r", out), 0);
+    EXPECT_EQ(out, u"unset");
+    EXPECT_EQ(document.SelectAttributes(document.SelectNode("r")), kFail);
+    document.Close();
+  }
+}
+
 TEST(XmlDocumentLoadTest, NothingWorksBeforeCreateOrAfterClose) {
   XmlDocument document;
   EXPECT_EQ(document.LoadXml(u"<r/>"), kStatusFail);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/posix/dom_wellformed_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -156,17 +157,21 @@ DomDocument::DomDocument() : impl(std::make_unique<Impl>()) {}
 
 DomDocument::~DomDocument() = default;
 
-// The text is UTF-16 in memory already, so an encoding named in its declaration is ignored.
+// pugixml checks the structure; what it leaves unchecked (one root element, nothing but markup
+// around it, references) is checked after the parse, and a character U+0000, which would end its
+// input early, is no XML character anyway. The text is UTF-16 in memory already, so an encoding
+// named in its declaration is ignored.
 bool DomDocument::Load(std::u16string_view text) {
   impl->tree = std::make_shared<DomTree>();
   pugi::xml_document& document = impl->tree->document;
-  pugi::xml_parse_result result = document.load_buffer(text.data(), text.size() * sizeof(char16_t),
-                                                       pugi::parse_default, pugi::encoding_utf16);
-  if (!result) {
-    document.reset();
-    return false;
-  }
-  return true;
+  constexpr unsigned kOptions =
+      (pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration) & ~pugi::parse_escapes;
+  bool parsed = text.find(u'\0') == std::u16string_view::npos &&
+                document.load_buffer(text.data(), text.size() * sizeof(char16_t), kOptions,
+                                     pugi::encoding_utf16) &&
+                FinishWellFormedParse(document);
+  if (!parsed) document.reset();
+  return parsed;
 }
 
 // pugixml keeps the xml declaration as a node of its own kind whose content is attributes; any
