@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/status.h"
 #include "support/locale_guard.h"
+#include "support/start_environment.h"
 
 namespace onlineupload {
 namespace {
@@ -113,23 +115,46 @@ TEST_F(XmlDocumentTest, NullBufferAsksForTheLengthAndNullCapacityIsRefused) {
   EXPECT_EQ(document.GetAttributeNarrow("display", nullptr, nullptr), kStatusInvalidArg);
 }
 
-TEST_F(XmlDocumentTest, NarrowValuesUseTheThreadCodePage) {
-  Load(kProfile);
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:username")), kStatusOk);
-  char narrow[16];
-  uint32_t capacity = sizeof narrow;
-  {
-    testing::LocaleGuard c("C");
-    ASSERT_TRUE(c.Active());
-    ASSERT_EQ(document.GetAttributeNarrow("display", narrow, &capacity), kStatusOk);
-    EXPECT_EQ(std::string(narrow), "J?rg");
+// Narrow values, read and set, use the system code page: the thread's locale does not change them.
+// With a declared start environment they are its codeset's bytes.
+TEST(SystemCodePageXmlTest, NarrowValuesUseTheSystemCodePage) {
+  auto readAndSet = [](const char* locale, std::string& read, std::u16string& set) {
+    testing::LocaleGuard guard(locale);
+    ASSERT_TRUE(guard.Active());
+    XmlDocument document;
+    int32_t status = -1;
+    document.Create(&status);
+    ASSERT_EQ(document.LoadXml(kProfile), 0);
+    ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:username")), 0);
+    char narrow[16];
+    uint32_t capacity = sizeof narrow;
+    ASSERT_EQ(document.GetAttributeNarrow("display", narrow, &capacity), 0);
+    read = narrow;
+    EXPECT_EQ(capacity, read.size()) << "lengths count bytes";
+    ASSERT_EQ(document.SetAttribute("given", "J\xC3\xB6rg"), 0);
+    char16_t wide[16];
+    capacity = 16;
+    ASSERT_EQ(document.GetAttribute("given", wide, &capacity), 0);
+    set = wide;
+    document.Close();
+  };
+  std::string readInC, readInUtf8, readOnOtherThread;
+  std::u16string setInC, setInUtf8, setOnOtherThread;
+  readAndSet("C", readInC, setInC);
+  readAndSet("C.UTF-8", readInUtf8, setInUtf8);
+  std::thread([&] { readAndSet("C.UTF-8", readOnOtherThread, setOnOtherThread); }).join();
+  EXPECT_EQ(readInUtf8, readInC);
+  EXPECT_EQ(setInUtf8, setInC);
+  EXPECT_EQ(readOnOtherThread, readInC);
+  EXPECT_EQ(setOnOtherThread, setInC);
+  const std::string declared = testing::DeclaredSystemCodeset();
+  if (declared == "UTF-8") {
+    EXPECT_EQ(readInC, "J\xC3\xB6rg");
+    EXPECT_EQ(setInC, u"J\u00f6rg");
+  } else if (declared == "ASCII") {
+    EXPECT_EQ(readInC, "J?rg");
+    EXPECT_EQ(setInC, u"J??rg");
   }
-  testing::LocaleGuard utf8("C.UTF-8");
-  ASSERT_TRUE(utf8.Active());
-  capacity = sizeof narrow;
-  ASSERT_EQ(document.GetAttributeNarrow("display", narrow, &capacity), kStatusOk);
-  EXPECT_EQ(std::string(narrow), "J\xC3\xB6rg");
-  EXPECT_EQ(capacity, 5u) << "lengths count bytes";
 }
 
 TEST_F(XmlDocumentTest, ProfileEntryUnderADefaultNamespace) {
