@@ -8,12 +8,18 @@
 #include <thread>
 #include <vector>
 
-#include "base/status.h"
+#include "support/guarded_buffer.h"
 #include "support/locale_guard.h"
 #include "support/start_environment.h"
 
 namespace onlineupload {
 namespace {
+
+// The statuses as hosts know them.
+constexpr int32_t kOk = 0;
+constexpr int32_t kNothingToDo = 1;
+constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
+constexpr int32_t kEInvalidArg = static_cast<int32_t>(0x80070057u);
 
 const char16_t kVimeoQuota[] =
     u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -36,8 +42,8 @@ class XmlDocumentTest : public ::testing::Test {
   void Load(const char16_t* text) {
     int32_t status = -1;
     document.Create(&status);
-    ASSERT_EQ(status, kStatusOk);
-    ASSERT_EQ(document.LoadXml(text), kStatusOk);
+    ASSERT_EQ(status, kOk);
+    ASSERT_EQ(document.LoadXml(text), kOk);
   }
   void TearDown() override { document.Close(); }
 
@@ -46,27 +52,29 @@ class XmlDocumentTest : public ::testing::Test {
 
 TEST_F(XmlDocumentTest, ReadsAttributesOfTheSelectedNode) {
   Load(kVimeoQuota);
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("rsp/user")), kStatusOk);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("rsp/user")), kOk);
   char16_t wide[4096];
   uint32_t capacity = 4096;
-  ASSERT_EQ(document.GetAttribute("id", wide, &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttribute("id", wide, &capacity), kOk);
   EXPECT_EQ(std::u16string(wide), u"1234567");
   EXPECT_EQ(capacity, 7u);
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("rsp/user/upload_space")), kStatusOk);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("rsp/user/upload_space")), kOk);
   char narrow[4096];
   capacity = 4096;
-  ASSERT_EQ(document.GetAttributeNarrow("free", narrow, &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttributeNarrow("free", narrow, &capacity), kOk);
   EXPECT_EQ(std::string(narrow), "524288000");
   EXPECT_EQ(capacity, 9u);
-  EXPECT_EQ(document.ClearAttributes(), kStatusOk);
+  EXPECT_EQ(document.ClearAttributes(), kOk);
   capacity = 4096;
-  EXPECT_EQ(document.GetAttribute("free", wide, &capacity), kStatusNothingToDo);
+  EXPECT_EQ(document.GetAttribute("free", wide, &capacity), kNothingToDo);
 }
 
-// A value of capacity - 1 characters fits with its terminator; capacity characters do not.
+// A value of capacity - 1 characters fits with its terminator, filling the buffer exactly;
+// capacity characters do not. Nothing is written past the capacity.
 TEST_F(XmlDocumentTest, CapacityProtocol) {
-  Load(u"<r v='abcde' e=''/>");
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kStatusOk);
+  const std::u16string longValue(4095, u'l');
+  Load((u"<r v='abcde' e='' long='" + longValue + u"'/>").c_str());
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), 0);
   struct Case {
     const char* name;
     uint32_t capacity;
@@ -75,44 +83,49 @@ TEST_F(XmlDocumentTest, CapacityProtocol) {
     uint32_t capacityAfter;
   };
   const std::vector<Case> cases = {
-      {"v", 6, kStatusOk, u"abcde", 5},      {"v", 5, kStatusInvalidArg, u"", 5},
-      {"v", 1, kStatusInvalidArg, u"", 5},   {"e", 1, kStatusOk, u"", 0},
-      {"missing", 100, kStatusFail, u"", 0},
+      {"v", 7, 0, u"abcde", 5},
+      {"v", 6, 0, u"abcde", 5},
+      {"v", 5, kEInvalidArg, u"", 5},
+      {"v", 1, kEInvalidArg, u"", 5},
+      {"e", 1, 0, u"", 0},
+      {"long", 4096, 0, longValue, 4095},
+      {"long", 4095, kEInvalidArg, u"", 4095},
+      {"missing", 100, kEFail, u"", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.name << " capacity " << c.capacity);
-    char16_t wide[16];
-    std::fill(std::begin(wide), std::end(wide), u'#');
+    testing::GuardedBuffer<char16_t> wide(c.capacity, u'#');
     uint32_t capacity = c.capacity;
-    EXPECT_EQ(document.GetAttribute(c.name, wide, &capacity), c.status);
-    EXPECT_EQ(std::u16string(wide, c.buffer.size() + 1), c.buffer + u'\0');
+    EXPECT_EQ(document.GetAttribute(c.name, wide.Data(), &capacity), c.status);
+    EXPECT_EQ(std::u16string(wide.Data(), c.buffer.size() + 1), c.buffer + u'\0');
     EXPECT_EQ(capacity, c.capacityAfter);
+    EXPECT_TRUE(wide.GuardIntact());
 
-    char narrow[16];
-    std::fill(std::begin(narrow), std::end(narrow), '#');
+    testing::GuardedBuffer<char> narrow(c.capacity, '#');
     capacity = c.capacity;
-    EXPECT_EQ(document.GetAttributeNarrow(c.name, narrow, &capacity), c.status);
-    EXPECT_EQ(std::string(narrow, c.buffer.size() + 1),
+    EXPECT_EQ(document.GetAttributeNarrow(c.name, narrow.Data(), &capacity), c.status);
+    EXPECT_EQ(std::string(narrow.Data(), c.buffer.size() + 1),
               std::string(c.buffer.begin(), c.buffer.end()) + '\0');
     EXPECT_EQ(capacity, c.capacityAfter);
+    EXPECT_TRUE(narrow.GuardIntact());
   }
 }
 
 TEST_F(XmlDocumentTest, NullBufferAsksForTheLengthAndNullCapacityIsRefused) {
   Load(kProfile);
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:username")), kStatusOk);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:username")), kOk);
   uint32_t capacity = 0;
-  EXPECT_EQ(document.GetAttribute("display", nullptr, &capacity), kStatusOk);
+  EXPECT_EQ(document.GetAttribute("display", nullptr, &capacity), kOk);
   EXPECT_EQ(capacity, 4u);
   std::u16string display(capacity + 1, u'#');
   capacity += 1;
-  ASSERT_EQ(document.GetAttribute("display", display.data(), &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttribute("display", display.data(), &capacity), kOk);
   EXPECT_EQ(display, std::u16string(u"J\u00f6rg") + u'\0');
   capacity = 7;
-  EXPECT_EQ(document.GetAttribute("missing", nullptr, &capacity), kStatusFail);
+  EXPECT_EQ(document.GetAttribute("missing", nullptr, &capacity), kEFail);
   EXPECT_EQ(capacity, 0u);
-  EXPECT_EQ(document.GetAttribute("display", display.data(), nullptr), kStatusInvalidArg);
-  EXPECT_EQ(document.GetAttributeNarrow("display", nullptr, nullptr), kStatusInvalidArg);
+  EXPECT_EQ(document.GetAttribute("display", display.data(), nullptr), kEInvalidArg);
+  EXPECT_EQ(document.GetAttributeNarrow("display", nullptr, nullptr), kEInvalidArg);
 }
 
 // Narrow values, read and set, use the system code page: the thread's locale does not change them.
@@ -169,13 +182,12 @@ TEST_F(XmlDocumentTest, ProfileEntryUnderADefaultNamespace) {
   EXPECT_EQ(text, u"previous");
   EXPECT_EQ(document.GetNodeText("feed/id", text), 0);
 
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:maxUploadDuration")),
-            kStatusOk);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("entry/yt:maxUploadDuration")), kOk);
   double seconds = -1;
-  EXPECT_EQ(document.GetAttributeNumber("seconds", &seconds), kStatusOk);
+  EXPECT_EQ(document.GetAttributeNumber("seconds", &seconds), kOk);
   EXPECT_EQ(seconds, 900.5);
   seconds = -1;
-  EXPECT_EQ(document.GetAttributeNumber("missing", &seconds), kStatusFail);
+  EXPECT_EQ(document.GetAttributeNumber("missing", &seconds), kEFail);
   EXPECT_EQ(seconds, 0.0);
 }
 
@@ -184,38 +196,38 @@ TEST_F(XmlDocumentTest, WithoutACurrentSetThereIsNothingToDo) {
   char16_t wide[8] = u"keep";
   char narrow[8] = "keep";
   uint32_t capacity = 8;
-  EXPECT_EQ(document.GetAttribute("a", wide, &capacity), kStatusNothingToDo);
-  EXPECT_EQ(document.GetAttributeNarrow("a", narrow, &capacity), kStatusNothingToDo);
-  EXPECT_EQ(document.SetAttribute("a", "2"), kStatusNothingToDo);
+  EXPECT_EQ(document.GetAttribute("a", wide, &capacity), kNothingToDo);
+  EXPECT_EQ(document.GetAttributeNarrow("a", narrow, &capacity), kNothingToDo);
+  EXPECT_EQ(document.SetAttribute("a", "2"), kNothingToDo);
   EXPECT_EQ(std::u16string(wide), u"keep");
   EXPECT_EQ(std::string(narrow), "keep");
   EXPECT_EQ(capacity, 8u);
   double number = -1;
-  EXPECT_EQ(document.GetAttributeNumber("a", &number), kStatusNothingToDo);
+  EXPECT_EQ(document.GetAttributeNumber("a", &number), kNothingToDo);
 }
 
 TEST_F(XmlDocumentTest, SelectingANullNodeKeepsTheCurrentSet) {
   Load(u"<r a='1'><c a='2'/></r>");
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kStatusOk);
-  EXPECT_EQ(document.SelectAttributes(document.SelectNode("r/missing")), kStatusFail);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kOk);
+  EXPECT_EQ(document.SelectAttributes(document.SelectNode("r/missing")), kEFail);
   char16_t wide[8];
   uint32_t capacity = 8;
-  ASSERT_EQ(document.GetAttribute("a", wide, &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttribute("a", wide, &capacity), kOk);
   EXPECT_EQ(std::u16string(wide), u"1");
 }
 
 TEST_F(XmlDocumentTest, SetAttributeAddsToTheCurrentSet) {
   Load(u"<r a='1'/>");
-  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kStatusOk);
-  EXPECT_EQ(document.SetAttribute("b", "two"), kStatusOk);
-  EXPECT_EQ(document.SetAttribute("a", "one"), kStatusOk);
-  EXPECT_EQ(document.SetAttribute("", "x"), kStatusFail);
+  ASSERT_EQ(document.SelectAttributes(document.SelectNode("r")), kOk);
+  EXPECT_EQ(document.SetAttribute("b", "two"), kOk);
+  EXPECT_EQ(document.SetAttribute("a", "one"), kOk);
+  EXPECT_EQ(document.SetAttribute("", "x"), kEFail);
   char narrow[8];
   uint32_t capacity = 8;
-  ASSERT_EQ(document.GetAttributeNarrow("b", narrow, &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttributeNarrow("b", narrow, &capacity), kOk);
   EXPECT_EQ(std::string(narrow), "two");
   capacity = 8;
-  ASSERT_EQ(document.GetAttributeNarrow("a", narrow, &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttributeNarrow("a", narrow, &capacity), kOk);
   EXPECT_EQ(std::string(narrow), "one");
 }
 
@@ -226,8 +238,8 @@ TEST(XmlDocumentLoadTest, EmptyOrTruncatedAnswersFail) {
     XmlDocument document;
     int32_t status = -1;
     document.Create(&status);
-    EXPECT_EQ(status, kStatusOk);
-    EXPECT_EQ(document.LoadXml(text), kStatusFail);
+    EXPECT_EQ(status, kOk);
+    EXPECT_EQ(document.LoadXml(text), kEFail);
     EXPECT_TRUE(document.SelectNode("rsp").IsNull());
     std::u16string out;
     EXPECT_EQ(document.GetNodeText("rsp/user", out), 0);
@@ -274,7 +286,6 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
       u"<!-- nothing but a comment -->",
       u"",
   };
-  const int32_t kFail = static_cast<int32_t>(0x80004005u);
   auto loadAfterAnother = [](XmlDocument& document, const std::u16string& text) {
     int32_t status = -1;
     document.Create(&status);
@@ -298,26 +309,26 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
   for (const std::u16string& text : refused) {
     SCOPED_TRACE(::testing::PrintToString(text));
     XmlDocument document;
-    EXPECT_EQ(loadAfterAnother(document, text), kFail);
+    EXPECT_EQ(loadAfterAnother(document, text), kEFail);
     std::u16string out = u"unset";
     EXPECT_EQ(document.GetNodeText("r", out), 0);
     EXPECT_EQ(out, u"unset");
-    EXPECT_EQ(document.SelectAttributes(document.SelectNode("r")), kFail);
+    EXPECT_EQ(document.SelectAttributes(document.SelectNode("r")), kEFail);
     document.Close();
   }
 }
 
 TEST(XmlDocumentLoadTest, NothingWorksBeforeCreateOrAfterClose) {
   XmlDocument document;
-  EXPECT_EQ(document.LoadXml(u"<r/>"), kStatusFail);
+  EXPECT_EQ(document.LoadXml(u"<r/>"), kEFail);
   EXPECT_TRUE(document.SelectNode("r").IsNull());
   int32_t status = -1;
   document.Create(&status);
-  ASSERT_EQ(document.LoadXml(u"<r/>"), kStatusOk);
+  ASSERT_EQ(document.LoadXml(u"<r/>"), kOk);
   EXPECT_FALSE(document.SelectNode("r").IsNull());
   document.Close();
   EXPECT_TRUE(document.SelectNode("r").IsNull());
-  EXPECT_EQ(document.LoadXml(u"<r/>"), kStatusFail);
+  EXPECT_EQ(document.LoadXml(u"<r/>"), kEFail);
 }
 
 // A node the caller still holds keeps the tree it was selected from: reading and writing it stays
@@ -326,9 +337,9 @@ TEST(XmlDocumentLifetimeTest, HeldNodesKeepTheirTreeAcrossLoadAndClose) {
   XmlDocument document;
   int32_t status = -1;
   document.Create(&status);
-  ASSERT_EQ(document.LoadXml(u"<rsp><user id='1'>one<c/><c/></user></rsp>"), kStatusOk);
+  ASSERT_EQ(document.LoadXml(u"<rsp><user id='1'>one<c/><c/></user></rsp>"), kOk);
   platform::DomNode user = document.SelectNode("rsp/user");
-  ASSERT_EQ(document.LoadXml(u"<rsp><user id='2'>two</user></rsp>"), kStatusOk);
+  ASSERT_EQ(document.LoadXml(u"<rsp><user id='2'>two</user></rsp>"), kOk);
   platform::DomNode second = document.SelectNode("rsp/user");
 
   std::u16string value;
@@ -341,10 +352,10 @@ TEST(XmlDocumentLifetimeTest, HeldNodesKeepTheirTreeAcrossLoadAndClose) {
   EXPECT_EQ(value, u"2") << "the loaded document is not the held node's tree";
 
   // The document's own reads may use a held node too.
-  ASSERT_EQ(document.SelectAttributes(user), kStatusOk);
+  ASSERT_EQ(document.SelectAttributes(user), kOk);
   char16_t wide[16];
   uint32_t capacity = 16;
-  ASSERT_EQ(document.GetAttribute("id", wide, &capacity), kStatusOk);
+  ASSERT_EQ(document.GetAttribute("id", wide, &capacity), kOk);
   EXPECT_EQ(std::u16string(wide), u"changed");
 
   document.Close();
