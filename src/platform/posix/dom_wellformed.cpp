@@ -64,16 +64,20 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+// Rewrites a value only when it holds a reference.
+template <typename Item>
+bool ExpandValue(Item item, const char* value) {
+  if (std::string_view(value).find('&') == std::string_view::npos) return true;
+  std::string text = value;
+  if (!ExpandReferences(text)) return false;
+  item.set_value(text.c_str());
+  return true;
+}
+
 bool ExpandInNode(pugi::xml_node node) {
-  if (node.type() == pugi::node_pcdata) {
-    std::string text = node.value();
-    if (!ExpandReferences(text)) return false;
-    node.set_value(text.c_str());
-  }
+  if (node.type() == pugi::node_pcdata && !ExpandValue(node, node.value())) return false;
   for (pugi::xml_attribute attribute : node.attributes()) {
-    std::string value = attribute.value();
-    if (!ExpandReferences(value)) return false;
-    attribute.set_value(value.c_str());
+    if (!ExpandValue(attribute, attribute.value())) return false;
   }
   return true;
 }
