@@ -19,7 +19,7 @@ class DomNode {
  public:
   DomNode() = default;
   bool IsNull() const { return handle == nullptr; }
-  std::u16string Name() const;  // as written, prefix included
+  std::u16string Name() const;            // as written, prefix included
   std::vector<DomNode> Children() const;  // element children, in document order
   bool HasAttribute(std::u16string_view name) const;
   bool GetAttribute(std::u16string_view name, std::u16string& value) const;
