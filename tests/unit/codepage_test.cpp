@@ -1,4 +1,4 @@
-// codepage_test.cpp - code page conversions with replacement, UTF-8 repair and character lengths.
+// codepage_test.cpp - thread and system code page conversions, UTF-8 repair and character lengths.
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
