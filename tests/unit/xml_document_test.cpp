@@ -1,4 +1,4 @@
-// xml_document_test.cpp - XmlDocument: strict loads, held nodes, selection, capacities, narrow values.
+// xml_document_test.cpp - XmlDocument: loading, held nodes, selection, capacities, narrow values.
 #include "util/xml_document.h"
 
 #include <gtest/gtest.h>
