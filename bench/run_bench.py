@@ -100,11 +100,14 @@ class Clients:
                         ONLINEUPLOAD_CONNECT_TO=sink.settings["ONLINEUPLOAD_CONNECT_TO"],
                         ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
 
-    def library(self, path):
-        wall, cpu, rss, text = run([self.args.host, "--file", path], self.env)
+    def library(self, path, host=None):
+        wall, cpu, rss, text = run([host or self.args.host, "--file", path], self.env)
         figures = host_figures(text)
         # The sign-in (consent page and code exchange) is the host's business, not the upload's.
         return wall - figures["signin_s"], cpu - figures["signin_cpu_s"], rss
+
+    def baseline(self, path):
+        return self.library(path, self.args.baseline_host)
 
     def curl(self, path):
         port = self.sink.settings["SINK_PORT"]
@@ -129,13 +132,13 @@ def spread(values, digits=2):
             f"({min(values):.{digits}f}–{max(values):.{digits}f})")
 
 
-def throughput_rounds(clients, files, rounds):
-    names = ["library", "curl", "ceiling"]
+def throughput_rounds(clients, files, rounds, names):
     results = {size: {name: [] for name in names} for size in files}
     for round_index in range(rounds):
         for size, path in files.items():
             # Interleaved, and the order turns each round, so no client always runs first.
-            order = names[round_index % 3:] + names[:round_index % 3]
+            turn = round_index % len(names)
+            order = names[turn:] + names[:turn]
             for name in order:
                 results[size][name].append(getattr(clients, name)(path))
         print(f"round {round_index + 1}/{rounds} done", file=sys.stderr)
@@ -163,23 +166,34 @@ def throughput_table(results):
     return lines
 
 
-def cancellation(args, sink, path, throttled, rounds):
+def baseline_table(results, label):
+    lines = [f"| size | this library / {label}: throughput | CPU per GiB | peak RSS MiB this / {label} |",
+             "|---|---|---|---|"]
+    for size, by_client in results.items():
+        rate = [b[0] / a[0] for a, b in zip(by_client["library"], by_client["baseline"])]
+        cpu = [a[1] / b[1] for a, b in zip(by_client["library"], by_client["baseline"])]
+        rss = [statistics.median(r[2] / 1024 for r in by_client[n]) for n in ("library", "baseline")]
+        lines.append(f"| {size_label(size)} | {spread(rate)}× | {spread(cpu)}× "
+                     f"| {rss[0]:.1f} / {rss[1]:.1f} |")
+    return lines
+
+
+def cancellation(args, sink, path, throttled, rounds, host):
     key = "THROTTLED_CONNECT_TO" if throttled else "ONLINEUPLOAD_CONNECT_TO"
     env = dict(os.environ, ONLINEUPLOAD_CONNECT_TO=sink.settings[key],
                ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
     delay = args.throttled_cancel_ms if throttled else args.loopback_cancel_ms
     times = []
     for _ in range(rounds):
-        _, _, _, text = run([args.host, "--file", path, "--cancel-after-ms", str(delay)], env)
+        _, _, _, text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)
         times.append(host_figures(text)["cancel_ms"])
     return times
 
 
-def concurrency(clients, path, size, count, rounds):
+def concurrency(clients, path, size, count, rounds, host):
     totals, per_upload = [], []
     for _ in range(rounds):
-        _, _, rss, text = run([clients.args.host, "--file", path, "--uploads", str(count)],
-                              clients.env)
+        _, _, rss, text = run([host, "--file", path, "--uploads", str(count)], clients.env)
         figures = host_figures(text)
         totals.append(count * size / figures["upload_s"] / 1e6)
         per_upload.append((rss - figures["signin_rss_kib"]) / 1024 / count)
@@ -226,11 +240,16 @@ def main():
     parser.add_argument("--output", default=None, help="Markdown file to write the results into")
     parser.add_argument("--title", default="Latest run")
     parser.add_argument("--curl", default="curl")
+    parser.add_argument("--baseline-build", default=None,
+                        help="a build of another revision whose bench host runs as a fourth client")
+    parser.add_argument("--baseline-label", default="baseline")
     args = parser.parse_args()
 
     bench_dir = os.path.join(args.build, "bench")
     args.host = os.path.join(bench_dir, "onlineupload-bench-host")
     args.ceiling = os.path.join(bench_dir, "onlineupload-bench-ceiling")
+    args.baseline_host = (os.path.join(args.baseline_build, "bench", "onlineupload-bench-host")
+                          if args.baseline_build else None)
     global MEASURE
     MEASURE = os.path.join(bench_dir, "onlineupload-bench-measure")
     data_dir = args.data_dir or os.path.join(args.build, "bench-data")
@@ -243,28 +262,44 @@ def main():
 
     machine = machine_lines()
     sink = Sink(os.path.join(bench_dir, "onlineupload-bench-sink"), args.throttle)
+    hosts = {"library": args.host}
+    if args.baseline_host:
+        hosts["baseline"] = args.baseline_host
     try:
         clients = Clients(args, sink)
-        results = throughput_rounds(clients, files, args.rounds)
-        loopback = cancellation(args, sink, cancel_file, False, args.cancel_rounds)
-        throttled = cancellation(args, sink, cancel_file, True, args.cancel_rounds)
-        concurrent = {n: concurrency(clients, files[smallest], smallest, n, args.concurrency_rounds)
-                      for n in (8, 32)}
+        results = throughput_rounds(clients, files, args.rounds,
+                                    list(hosts) + ["curl", "ceiling"])
+        loopback = {n: cancellation(args, sink, cancel_file, False, args.cancel_rounds, h)
+                    for n, h in hosts.items()}
+        throttled = {n: cancellation(args, sink, cancel_file, True, args.cancel_rounds, h)
+                     for n, h in hosts.items()}
+        concurrent = {(n, count): concurrency(clients, files[smallest], smallest, count,
+                                              args.concurrency_rounds, h)
+                      for n, h in hosts.items() for count in (8, 32)}
     finally:
         sink.stop()
+
+    def who(name):
+        return "this library" if name == "library" else args.baseline_label
 
     lines = [f"### {args.title}", "", f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
              f"{args.rounds} interleaved rounds; each figure the median (min–max) over rounds.", ""]
     lines += machine + [""] + throughput_table(results) + [""]
-    lines += ["| cancellation (request → WaitForUpload returns) | median ms (min–max) |", "|---|---|",
-              f"| loopback, {size_label(os.path.getsize(cancel_file))} file, cancelled after "
-              f"{args.loopback_cancel_ms} ms | {spread(loopback, 1)} |",
-              f"| sink throttled to {args.throttle / MiB:g} MiB/s, cancelled after "
-              f"{args.throttled_cancel_ms} ms | {spread(throttled, 1)} |", ""]
-    lines += [f"| concurrent uploads of {size_label(smallest)} in one process | total MB/s "
-              "| peak RSS per upload above the signed-in process, MiB |", "|---|---|---|"]
-    for count, (totals, per_upload) in concurrent.items():
-        lines.append(f"| {count} | {spread(totals, 0)} | {spread(per_upload, 2)} |")
+    if args.baseline_host:
+        lines += baseline_table(results, args.baseline_label) + [""]
+    lines += ["| cancellation (request → WaitForUpload returns) | client | median ms (min–max) |",
+              "|---|---|---|"]
+    for name in hosts:
+        lines.append(f"| loopback, {size_label(os.path.getsize(cancel_file))} file, cancelled after "
+                     f"{args.loopback_cancel_ms} ms | {who(name)} | {spread(loopback[name], 1)} |")
+    for name in hosts:
+        lines.append(f"| sink throttled to {args.throttle / MiB:g} MiB/s, cancelled after "
+                     f"{args.throttled_cancel_ms} ms | {who(name)} | {spread(throttled[name], 1)} |")
+    lines += ["", f"| concurrent uploads of {size_label(smallest)} in one process | client "
+              "| total MB/s | peak RSS per upload above the signed-in process, MiB |",
+              "|---|---|---|---|"]
+    for (name, count), (totals, per_upload) in concurrent.items():
+        lines.append(f"| {count} | {who(name)} | {spread(totals, 0)} | {spread(per_upload, 2)} |")
     print("\n".join(lines))
     if args.output:
         write_markdown(args.output, lines)
