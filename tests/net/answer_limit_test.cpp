@@ -1,6 +1,8 @@
 // answer_limit_test.cpp - answers past the limit: an upload fails with the invalid-server-response
 // status and keeps no text, a service call's answer has no value, and a peer that streams without
 // end holds neither the upload thread nor the caller.
+#include "net/answer_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 
 #include "base/status.h"
 #include "core/upload_thread.h"
-#include "net/answer_limit.h"
 #include "net/multipart_poster.h"
 #include "net/service_call.h"
 #include "platform/codepage.h"
