@@ -46,6 +46,9 @@ int Connect(int port) {
   return fd;
 }
 
+// The file's own name, as curl sends it.
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 int Fail(const char* what) {
   std::fprintf(stderr, "onlineupload-bench-ceiling: %s\n", what);
   ERR_print_errors_fp(stderr);
@@ -64,15 +67,15 @@ int main(int argc, char** argv) {
   struct stat status {};
   if (file < 0 || fstat(file, &status) != 0) return Fail("cannot open the file");
 
-  const std::string fields = std::string("--") + kBoundary +
-                             "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n"
-                             "Benchmark upload\r\n--" +
-                             kBoundary +
-                             "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n"
-                             "A file of random bytes\r\n--" +
-                             kBoundary +
-                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-                             argv[1] + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+  const std::string fields =
+      std::string("--") + kBoundary +
+      "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n"
+      "Benchmark upload\r\n--" +
+      kBoundary +
+      "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n"
+      "A file of random bytes\r\n--" +
+      kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+      FileName(argv[1]) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
   const std::string tail = std::string("\r\n--") + kBoundary + "--\r\n";
   const uint64_t length = fields.size() + static_cast<uint64_t>(status.st_size) + tail.size();
   const std::string head = std::string("POST /me/videos?access_token=bench HTTP/1.1\r\nHost: ") +
