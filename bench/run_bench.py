@@ -73,7 +73,8 @@ MEASURE = None  # the onlineupload-bench-measure program, set in main
 
 
 def run(command, env=None):
-    """Runs command as a fresh process; wall seconds, user+sys CPU seconds, peak RSS KiB, stdout.
+    """Runs command as a fresh process; wall seconds, user+sys CPU seconds, peak RSS KiB, stdout,
+    minor page faults.
     The measuring is done by a small program of its own: a child forked from this interpreter
     would count the interpreter's memory as its own peak RSS."""
     figures_path = f"/tmp/onlineupload-bench-{os.getpid()}.figures"
@@ -85,7 +86,8 @@ def run(command, env=None):
     with open(figures_path) as figures_file:
         figures = host_figures(figures_file.read())
     os.unlink(figures_path)
-    return figures["wall_s"], figures["cpu_s"], figures["maxrss_kib"], done.stdout
+    return (figures["wall_s"], figures["cpu_s"], figures["maxrss_kib"], done.stdout,
+            figures["minflt"])
 
 
 def host_figures(text):
@@ -101,10 +103,10 @@ class Clients:
                         ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
 
     def library(self, path, host=None):
-        wall, cpu, rss, text = run([host or self.args.host, "--file", path], self.env)
+        wall, cpu, rss, text, faults = run([host or self.args.host, "--file", path], self.env)
         figures = host_figures(text)
         # The sign-in (consent page and code exchange) is the host's business, not the upload's.
-        return wall - figures["signin_s"], cpu - figures["signin_cpu_s"], rss
+        return wall - figures["signin_s"], cpu - figures["signin_cpu_s"], rss, faults
 
     def baseline(self, path):
         return self.library(path, self.args.baseline_host)
@@ -118,13 +120,13 @@ class Clients:
             command += ["-F", f"{name}={value}"]
         command += ["-F", f"file=@{path};type=application/octet-stream",
                     "https://graph-video.facebook.com/me/videos?access_token=bench"]
-        wall, cpu, rss, _ = run(command)
-        return wall, cpu, rss
+        wall, cpu, rss, _, faults = run(command)
+        return wall, cpu, rss, faults
 
     def ceiling(self, path):
-        wall, cpu, rss, _ = run([self.args.ceiling, path, self.sink.settings["SINK_PORT"],
-                                 self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"]])
-        return wall, cpu, rss
+        wall, cpu, rss, _, faults = run([self.args.ceiling, path, self.sink.settings["SINK_PORT"],
+                                         self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"]])
+        return wall, cpu, rss, faults
 
 
 def spread(values, digits=2):
@@ -148,12 +150,13 @@ def throughput_rounds(clients, files, rounds, names):
 def throughput_table(results):
     lines = ["| size | library MB/s | curl MB/s | ceiling MB/s | library / curl | library / ceiling "
              "| CPU s/GiB library | CPU s/GiB curl | CPU s/GiB ceiling | CPU library / curl "
-             "| peak RSS MiB library / curl / ceiling |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+             "| peak RSS MiB library / curl / ceiling | minor page faults library / curl / ceiling |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for size, by_client in results.items():
         rate = {n: [size / r[0] / 1e6 for r in runs] for n, runs in by_client.items()}
         cpu = {n: [r[1] / (size / GiB) for r in runs] for n, runs in by_client.items()}
         rss = {n: statistics.median(r[2] / 1024 for r in runs) for n, runs in by_client.items()}
+        faults = {n: statistics.median(r[3] for r in runs) for n, runs in by_client.items()}
         lib_curl = [a / b for a, b in zip(rate["library"], rate["curl"])]
         lib_ceiling = [a / b for a, b in zip(rate["library"], rate["ceiling"])]
         cpu_ratio = [a / b for a, b in zip(cpu["library"], cpu["curl"])]
@@ -162,19 +165,22 @@ def throughput_table(results):
             f"| {spread(rate['ceiling'], 0)} | {spread(lib_curl)}× | {spread(lib_ceiling)}× "
             f"| {spread(cpu['library'], 3)} | {spread(cpu['curl'], 3)} | {spread(cpu['ceiling'], 3)} "
             f"| {spread(cpu_ratio)}× | {rss['library']:.1f} / {rss['curl']:.1f} / "
-            f"{rss['ceiling']:.1f} |")
+            f"{rss['ceiling']:.1f} | {faults['library']:.0f} / {faults['curl']:.0f} / "
+            f"{faults['ceiling']:.0f} |")
     return lines
 
 
 def baseline_table(results, label):
-    lines = [f"| size | this library / {label}: throughput | CPU per GiB | peak RSS MiB this / {label} |",
-             "|---|---|---|---|"]
+    lines = [f"| size | this library / {label}: throughput | CPU per GiB | peak RSS MiB this / {label} "
+             f"| minor page faults this / {label} |",
+             "|---|---|---|---|---|"]
     for size, by_client in results.items():
         rate = [b[0] / a[0] for a, b in zip(by_client["library"], by_client["baseline"])]
         cpu = [a[1] / b[1] for a, b in zip(by_client["library"], by_client["baseline"])]
         rss = [statistics.median(r[2] / 1024 for r in by_client[n]) for n in ("library", "baseline")]
+        faults = [statistics.median(r[3] for r in by_client[n]) for n in ("library", "baseline")]
         lines.append(f"| {size_label(size)} | {spread(rate)}× | {spread(cpu)}× "
-                     f"| {rss[0]:.1f} / {rss[1]:.1f} |")
+                     f"| {rss[0]:.1f} / {rss[1]:.1f} | {faults[0]:.0f} / {faults[1]:.0f} |")
     return lines
 
 
@@ -185,7 +191,7 @@ def cancellation(args, sink, path, throttled, rounds, host):
     delay = args.throttled_cancel_ms if throttled else args.loopback_cancel_ms
     times = []
     for _ in range(rounds):
-        _, _, _, text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)
+        text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)[3]
         times.append(host_figures(text)["cancel_ms"])
     return times
 
@@ -193,7 +199,7 @@ def cancellation(args, sink, path, throttled, rounds, host):
 def concurrency(clients, path, size, count, rounds, host):
     totals, per_upload = [], []
     for _ in range(rounds):
-        _, _, rss, text = run([host, "--file", path, "--uploads", str(count)], clients.env)
+        _, _, rss, text, _ = run([host, "--file", path, "--uploads", str(count)], clients.env)
         figures = host_figures(text)
         totals.append(count * size / figures["upload_s"] / 1e6)
         per_upload.append((rss - figures["signin_rss_kib"]) / 1024 / count)
