@@ -96,7 +96,7 @@ TEST_P(PosterTest, TwoFieldsAndAFileGoOutByteForByte) {
   const std::string expected =
       "--" + b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nT\xc3\xa9\r\n" +
       "--" + b + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\ntwo\r\nlines\r\n" +
-      "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + file +
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"clip.mp4" +
       "\"\r\nContent-Type: application/octet-stream\r\n\r\n0123456789\r\n" + "--" + b + "--\r\n";
   EXPECT_EQ(seen.body, expected);
   ASSERT_NE(seen.Find("Content-Length"), nullptr);
@@ -319,6 +319,26 @@ TEST(PosterTransportTest, AStalledServerFailsWithATimeOut) {
   EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kTimeoutStatus});
 }
 
+TEST(PosterTransportTest, AnAddressWithSpacesAndQuotesGoesOutEncodedWhileLineBreaksAreRefused) {
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(400, "{\"error\":{}}"); });
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/me/videos?{\"error\":{\"message\":\"No t\u00e9\"}}"));
+  RecordingSink sink;
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], 400);
+  EXPECT_EQ(result.responseText, "{\"error\":{}}");
+  ASSERT_EQ(servers.Requests().size(), 1u);
+  EXPECT_EQ(servers.Requests()[0].target,
+            "/me/videos?%7B%22error%22:%7B%22message%22:%22No%20t%C3%A9%22%7D%7D");
+
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/me/videos?a=1\r\nX-Injected: 1"));
+  result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, static_cast<int32_t>(0x80070057u));
+  EXPECT_EQ(servers.Requests().size(), 1u) << "nothing more went out";
+}
+
 TEST(PosterTransportTest, AnAddressThatWasNeverAcceptedFailsToConnect) {
   UploadRequest request;
   RecordingSink sink;
@@ -373,7 +393,8 @@ TEST(PosterCodePageTest, APathOutsideTheCodePageIsReadWhileItsFilenameIsReplaced
   ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
   const sandbox::Request seen = servers.Requests().at(0);
   EXPECT_TRUE(seen.bodyComplete) << "the announced length matches what was sent";
-  EXPECT_NE(seen.body.find("filename=\"" + files.Path() + "/vid?o.mp4\""), std::string::npos);
+  EXPECT_NE(seen.body.find("filename=\"vid?o.mp4\""), std::string::npos);
+  EXPECT_EQ(seen.body.find(files.Path()), std::string::npos) << "no directory names go out";
   EXPECT_NE(seen.body.find("\r\n\r\ncontent\r\n"), std::string::npos);
 }
 

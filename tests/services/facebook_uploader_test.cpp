@@ -221,7 +221,12 @@ TEST_F(FacebookUploaderTest, UploadPublishesTheVideoWithItsUtf8TitleAndDescripti
   EXPECT_EQ(body.find("tag1"), std::string::npos);
   EXPECT_EQ(body.find("Travel"), std::string::npos);
   EXPECT_EQ(body.find("private"), std::string::npos);
-  EXPECT_NE(body.find("name=\"file\"; filename=\"" + path + "\""), std::string::npos);
+  EXPECT_NE(body.find("name=\"file\"; filename=\"holiday clip.mp4\"\r\n"
+                      "Content-Type: application/octet-stream\r\n\r\n"),
+            std::string::npos);
+  EXPECT_EQ(body.find(files.Path()), std::string::npos) << "no directory names go out";
+  EXPECT_EQ(videos[0].fileName, "holiday clip.mp4");
+  EXPECT_EQ(videos[0].contentType, "application/octet-stream");
   EXPECT_EQ(uploads[0].path, "/me/videos");
   EXPECT_EQ(uploads[0].query, AccessToken());
 }
