@@ -33,11 +33,21 @@ class ConnectionSession {
 
  private:
   enum class HeadRead { kComplete, kNothing, kPartial, kTooLarge };
+  enum class ChunkedRead { kComplete, kEnded, kMalformed, kStopped };
+  struct BodyFraming {
+    bool chunked = false;
+    uint64_t length = 0;  // announced by Content-Length; unknown ahead for a chunked body
+  };
 
   bool ServeOne();  // true: keep the connection for another request
   HeadRead ReadHead(std::string& head);
   bool ReadBody(Request& request, uint64_t upTo);        // false when the peer ends first
-  std::optional<uint64_t> BodyLength(Request& request);  // nullopt: request already refused
+  // A Transfer-Encoding: chunked body, decoded into Request::body up to upTo bytes (kStopped
+  // there); Request::raw keeps the bytes as they came, chunk lines and trailers included.
+  ChunkedRead ReadChunkedBody(Request& request, uint64_t upTo);
+  bool ReadMore();  // appends what the peer sends next to pending; false when it has ended
+  void ConsumeChunked(Request& request, size_t bytes, bool content);
+  std::optional<BodyFraming> Framing(Request& request);  // nullopt: request already refused
   bool AnswerFaulted(Request& request, const Fault& fault);
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
   void Refuse(Request& request, int status, std::string_view why);
@@ -48,6 +58,7 @@ class ConnectionSession {
   SessionHost& host;
   bool abrupt = false;  // the connection ends without a goodbye (a dropped-connection fault)
   std::string pending;  // received bytes not yet consumed by a request
+  uint64_t rawBodyBytes = 0;  // bytes of the current chunked body as sent, framing included
 };
 
 }  // namespace onlineupload::sandbox
