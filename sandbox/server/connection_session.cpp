@@ -2,6 +2,7 @@
 #include "sandbox/server/connection_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "sandbox/server/request_head.h"
@@ -99,7 +100,13 @@ void ConnectionSession::AppendBody(Request& request, std::string_view bytes) {
   request.bodyLength += bytes.size();
 }
 
-bool ConnectionSession::ReadBody(Request& request, uint64_t upTo) {
+bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytesPerSecond) {
+  // A throttled read takes a twentieth of a second's worth at a time, then waits until the
+  // bytes read so far are due.
+  const size_t step = bytesPerSecond == 0
+                          ? kReadChunk
+                          : static_cast<size_t>(std::clamp<uint64_t>(bytesPerSecond / 20, 1, kReadChunk));
+  const auto start = std::chrono::steady_clock::now();
   char chunk[kReadChunk];
   for (;;) {
     const uint64_t missing = upTo - request.bodyLength;
@@ -107,7 +114,15 @@ bool ConnectionSession::ReadBody(Request& request, uint64_t upTo) {
     AppendBody(request, std::string_view(pending).substr(0, take));
     pending.erase(0, take);
     if (request.bodyLength == upTo) return true;
-    const long n = stream.Read(chunk, sizeof chunk);
+    if (bytesPerSecond != 0) {
+      const auto due = start + std::chrono::milliseconds(request.bodyLength * 1000 / bytesPerSecond);
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+          due - std::chrono::steady_clock::now());
+      if (wait.count() > 0 && !host.SleepUnlessStopped(static_cast<uint32_t>(wait.count())))
+        return false;
+    }
+    const long n = stream.Read(chunk, std::min(step, static_cast<size_t>(std::min<uint64_t>(
+                                                         missing, kReadChunk))));
     if (n <= 0) return false;
     pending.append(chunk, static_cast<size_t>(n));
   }
@@ -264,7 +279,8 @@ bool ConnectionSession::ServeOne() {
     const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(length, fault->bytes) : length;
     request.body.reserve(
         static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
-    const bool arrived = ReadBody(request, readUpTo);
+    const uint64_t pace = fault && fault->kind == Fault::Kind::kThrottle ? fault->bytes : 0;
+    const bool arrived = ReadBody(request, readUpTo, pace);
     request.bodyComplete = request.bodyLength == length;
     if (!arrived) {
       Refuse(request, 400, "the body is shorter than its Content-Length");

@@ -41,7 +41,8 @@ class ConnectionSession {
 
   bool ServeOne();  // true: keep the connection for another request
   HeadRead ReadHead(std::string& head);
-  bool ReadBody(Request& request, uint64_t upTo);        // false when the peer ends first
+  // false when the peer ends first; bytesPerSecond (0: no limit) paces a throttled peer.
+  bool ReadBody(Request& request, uint64_t upTo, uint64_t bytesPerSecond = 0);
   // A Transfer-Encoding: chunked body, decoded into Request::body up to upTo bytes (kStopped
   // there); Request::raw keeps the bytes as they came, chunk lines and trailers included.
   ChunkedRead ReadChunkedBody(Request& request, uint64_t upTo);

@@ -400,3 +400,81 @@ TEST(PosterCodePageTest, APathOutsideTheCodePageIsReadWhileItsFilenameIsReplaced
 
 }  // namespace
 }  // namespace onlineupload
+
+#include <chrono>
+
+namespace onlineupload {
+namespace {
+
+// A peer that takes the body at 8 MB/s makes the upload span many half-second ticks: every report
+// between the first and last of a file estimates from the file's average rate so far, the time left
+// falls, and the next file starts from the rate the previous one ended with.
+TEST(PosterProgressTest, ReportsOverSeveralTicksAgainstAThrottledPeer) {
+  constexpr uint32_t kFirst = 28000003, kSecond = 6000017, kTotal = kFirst + kSecond;
+  TemporaryDirectory files;
+  LocalServers servers({"upload.test"}, {}, true, 1 << 20);
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  sandbox::Fault throttle;
+  throttle.kind = sandbox::Fault::Kind::kThrottle;
+  throttle.bytes = 8000000;
+  servers.Plain().InjectFault("", throttle);
+  const std::u16string first =
+      platform::ConvertUtf8ToWide(files.WriteFile("a.mp4", std::string(kFirst, 'a')));
+  const std::u16string second =
+      platform::ConvertUtf8ToWide(files.WriteFile("b.mp4", std::string(kSecond, 'b')));
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/slow"));
+  request.AddFilePart(u"a", first, u"application/octet-stream");
+  request.AddFilePart(u"b", second, u"application/octet-stream");
+  RecordingSink sink;
+
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+  ASSERT_TRUE(servers.Requests().at(0).bodyComplete);
+
+  std::vector<testing::ProgressReport> ofFirst, ofSecond;
+  for (const testing::ProgressReport& report : sink.Progress())
+    (report.filePath == first ? ofFirst : ofSecond).push_back(report);
+  ASSERT_GE(ofFirst.size(), 5u) << "a report per tick while the first file goes out";
+  ASSERT_GE(ofSecond.size(), 3u);
+
+  // Before the first block: the carried-over 5600 bytes per tick, over all file bytes.
+  EXPECT_EQ(ofFirst.front().bytesPerTick, 5600u);
+  EXPECT_EQ(ofFirst.front().fileTicksLeft, kFirst / 5600u);
+  EXPECT_EQ(ofFirst.front().totalTicksLeft, kTotal / 5600u);
+
+  for (const auto* reports : {&ofFirst, &ofSecond}) {
+    for (size_t i = 1; i + 1 < reports->size(); ++i) {
+      const testing::ProgressReport& r = (*reports)[i];
+      const testing::ProgressReport& before = (*reports)[i - 1];
+      SCOPED_TRACE(i);
+      EXPECT_GT(r.fileBytesSent, before.fileBytesSent);
+      EXPECT_LE(r.fileBytesSent, r.fileSize);
+      EXPECT_EQ(r.totalBytes, kTotal);
+      ASSERT_GT(r.bytesPerTick, 0u);
+      EXPECT_EQ(r.fileTicksLeft, (r.fileSize - r.fileBytesSent) / r.bytesPerTick);
+      EXPECT_EQ(r.totalTicksLeft, (r.totalBytes - r.totalBytesSent) / r.bytesPerTick);
+    }
+  }
+  // Over the file the time left falls (what the sockets took in at the start lifts the first
+  // measured rate, so it need not fall from one tick to the next).
+  const testing::ProgressReport& late = ofFirst[ofFirst.size() - 2];
+  EXPECT_LT(late.fileTicksLeft, ofFirst[1].fileTicksLeft);
+  EXPECT_LT(late.totalTicksLeft, ofFirst[1].totalTicksLeft);
+  EXPECT_LT(ofSecond[ofSecond.size() - 2].totalTicksLeft, ofFirst[1].totalTicksLeft);
+  // The file's average since its first block, several ticks in: about 4 MB a tick, plus what the
+  // sockets took in at the start.
+  EXPECT_GT(late.bytesPerTick, 2000000u);
+  EXPECT_LT(late.bytesPerTick, 12000000u);
+
+  // The last report of a file keeps the latest estimate; the next file starts from its rate.
+  EXPECT_EQ(ofFirst.back().fileBytesSent, kFirst);
+  EXPECT_EQ(ofFirst.back().bytesPerTick, late.bytesPerTick);
+  EXPECT_EQ(ofFirst.back().fileTicksLeft, late.fileTicksLeft);
+  EXPECT_EQ(ofSecond.front().bytesPerTick, ofFirst.back().bytesPerTick);
+  EXPECT_EQ(ofSecond.front().fileTicksLeft, kSecond / ofFirst.back().bytesPerTick);
+  EXPECT_EQ(ofSecond.front().totalBytesSent, kFirst);
+  EXPECT_EQ(request.rateEstimate, ofSecond.back().bytesPerTick);
+}
+
+}  // namespace
+}  // namespace onlineupload
