@@ -165,10 +165,10 @@ TEST_P(PosterTest, CancellingAtTheFirstQuestionSendsNothingOfTheFile) {
   sink.CancelAtQuestion(1);
 
   PostResult result = PostRequest(request, sink);
-  EXPECT_EQ(result.status, kStatusCancelled);
+  EXPECT_EQ(result.status, static_cast<int32_t>(0x80040301u));
   EXPECT_EQ(result.outcome[1], -1);
   EXPECT_TRUE(result.responseText.empty());
-  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kStatusCancelled});
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{static_cast<int32_t>(0x80040301u)});
   EXPECT_EQ(sink.Progress().size(), 1u);
 
   sandbox::HttpServer& server = std::u16string(GetParam()) == u"http://" ? servers.Plain() : servers.Tls();
@@ -339,6 +339,68 @@ TEST(PosterTransportTest, AnAddressWithSpacesAndQuotesGoesOutEncodedWhileLineBre
   EXPECT_EQ(servers.Requests().size(), 1u) << "nothing more went out";
 }
 
+// What the host reads for each transport failure, in the numbers it was written against.
+TEST(PosterTransportTest, TransportFailuresArriveAsTheirMappedStatuses) {
+  TemporaryDirectory files;
+  const std::string file = files.WriteFile("big.mp4", std::string(4 << 20, 'd'));
+  struct Case {
+    const char* name;
+    const char16_t* address;
+    std::string connectTo;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"nothing listening", u"http://upload.test/p", "upload.test:80:127.0.0.1:1",
+       static_cast<int32_t>(0x80072EFDu)},
+      {"a host name that is none", u"http://bad_host!.test/p", "",
+       static_cast<int32_t>(0x80072EE5u)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", c.connectTo);
+    UploadRequest request;
+    ASSERT_TRUE(request.SetAddress(c.address));
+    request.AddFilePart(u"file", platform::ConvertUtf8ToWide(file), u"application/octet-stream");
+    RecordingSink sink;
+    const PostResult result = PostRequest(request, sink);
+    EXPECT_EQ(result.status, c.status) << std::hex << result.status;
+    EXPECT_EQ(result.outcome[1], -1);
+  }
+
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  sandbox::Fault drop;
+  drop.kind = sandbox::Fault::Kind::kDropAfterBytes;
+  drop.bytes = 1 << 20;
+  servers.Plain().InjectFault("", drop);
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/drop"));
+  request.AddFilePart(u"file", platform::ConvertUtf8ToWide(file), u"application/octet-stream");
+  RecordingSink sink;
+  const PostResult dropped = PostRequest(request, sink);
+  EXPECT_TRUE(dropped.status == static_cast<int32_t>(0x80072EFEu) ||
+              dropped.status == static_cast<int32_t>(0x80072EFFu))
+      << std::hex << dropped.status;
+}
+
+TEST(PosterTransportTest, ARedirectIsTheAnswerAndIsNotFollowed) {
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request& request) {
+    sandbox::Response response = Answer(request.path == "/moved" ? 307 : 200, "moved");
+    response.headers.push_back({"Location", "http://upload.test/elsewhere"});
+    return response;
+  });
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/moved"));
+  request.AddFormField("title", "t");
+  RecordingSink sink;
+  const PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], 307);
+  EXPECT_EQ(result.responseText, "moved");
+  EXPECT_EQ(servers.Requests().size(), 1u);
+}
+
 TEST(PosterTransportTest, AnAddressThatWasNeverAcceptedFailsToConnect) {
   UploadRequest request;
   RecordingSink sink;
@@ -430,6 +492,7 @@ TEST(PosterProgressTest, ReportsOverSeveralTicksAgainstAThrottledPeer) {
 
   ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
   ASSERT_TRUE(servers.Requests().at(0).bodyComplete);
+  EXPECT_EQ(servers.Requests().at(0).Find("Expect"), nullptr) << "the body goes out at once";
 
   std::vector<testing::ProgressReport> ofFirst, ofSecond;
   for (const testing::ProgressReport& report : sink.Progress())

@@ -139,6 +139,26 @@ TEST_F(ServiceCallTest, AValueWithSpacesAndQuotesGoesOutEncodedWhileLineBreaksAr
   EXPECT_EQ(servers.Requests().size(), 1u) << "nothing more went out";
 }
 
+TEST_F(ServiceCallTest, ARedirectIsAnsweredNotFollowed) {
+  servers.SetHandler([](const sandbox::Request& request) {
+    sandbox::Response response;
+    response.status = request.path == "/moved" ? 302 : 200;
+    response.headers.push_back({"Location", "https://api.test/elsewhere"});
+    response.body = request.path == "/moved" ? "see elsewhere" : "followed";
+    return response;
+  });
+  ServiceCall call;
+  call.host = "api.test";
+  call.verb = "POST";
+  call.path = "/moved";
+  call.body = "a=1";
+  ServiceAnswer answer = PerformServiceCall(call);
+  EXPECT_TRUE(answer.sent);
+  EXPECT_EQ(answer.statusCode, 302);
+  EXPECT_EQ(answer.body, "see elsewhere");
+  EXPECT_EQ(servers.Requests().size(), 1u);
+}
+
 TEST(ServiceCallFailureTest, NothingListeningGivesAnEmptyUnsentAnswer) {
   testing::ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", "closed.test:443:127.0.0.1:1");
   ServiceCall call;
