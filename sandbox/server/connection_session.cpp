@@ -103,9 +103,10 @@ void ConnectionSession::AppendBody(Request& request, std::string_view bytes) {
 bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytesPerSecond) {
   // A throttled read takes a twentieth of a second's worth at a time, then waits until the
   // bytes read so far are due.
-  const size_t step = bytesPerSecond == 0
-                          ? kReadChunk
-                          : static_cast<size_t>(std::clamp<uint64_t>(bytesPerSecond / 20, 1, kReadChunk));
+  const size_t step =
+      bytesPerSecond == 0
+          ? kReadChunk
+          : static_cast<size_t>(std::clamp<uint64_t>(bytesPerSecond / 20, 1, kReadChunk));
   const auto start = std::chrono::steady_clock::now();
   char chunk[kReadChunk];
   for (;;) {
@@ -115,14 +116,15 @@ bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytes
     pending.erase(0, take);
     if (request.bodyLength == upTo) return true;
     if (bytesPerSecond != 0) {
-      const auto due = start + std::chrono::milliseconds(request.bodyLength * 1000 / bytesPerSecond);
+      const auto due =
+          start + std::chrono::milliseconds(request.bodyLength * 1000 / bytesPerSecond);
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
           due - std::chrono::steady_clock::now());
       if (wait.count() > 0 && !host.SleepUnlessStopped(static_cast<uint32_t>(wait.count())))
         return false;
     }
-    const long n = stream.Read(chunk, std::min(step, static_cast<size_t>(std::min<uint64_t>(
-                                                         missing, kReadChunk))));
+    const long n = stream.Read(
+        chunk, std::min(step, static_cast<size_t>(std::min<uint64_t>(missing, kReadChunk))));
     if (n <= 0) return false;
     pending.append(chunk, static_cast<size_t>(n));
   }
@@ -161,8 +163,7 @@ void ConnectionSession::ConsumeChunked(Request& request, size_t bytes, bool cont
   pending.erase(0, bytes);
 }
 
-ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& request,
-                                                                  uint64_t upTo) {
+ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& request, uint64_t upTo) {
   rawBodyBytes = 0;
   const auto takeLine = [&](std::string& line) {
     size_t end;
@@ -184,8 +185,8 @@ ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& reque
     for (uint64_t left = *size; left > 0;) {
       if (request.bodyLength >= upTo) return ChunkedRead::kStopped;
       if (pending.empty() && !ReadMore()) return ChunkedRead::kEnded;
-      const uint64_t take = std::min({left, static_cast<uint64_t>(pending.size()),
-                                      upTo - request.bodyLength});
+      const uint64_t take =
+          std::min({left, static_cast<uint64_t>(pending.size()), upTo - request.bodyLength});
       ConsumeChunked(request, static_cast<size_t>(take), true);
       left -= take;
     }
@@ -201,7 +202,8 @@ ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& reque
     if (const ChunkedRead read = takeLine(line); read != ChunkedRead::kComplete) return read;
     if (line.empty()) return ChunkedRead::kComplete;
     bytes += line.size();
-    if (bytes > kMaxHeadBytes || line.find(':') == std::string::npos) return ChunkedRead::kMalformed;
+    if (bytes > kMaxHeadBytes || line.find(':') == std::string::npos)
+      return ChunkedRead::kMalformed;
   }
 }
 
@@ -270,8 +272,9 @@ bool ConnectionSession::ServeOne() {
     const ChunkedRead read = ReadChunkedBody(request, upTo);
     request.bodyComplete = read == ChunkedRead::kComplete;
     if (read == ChunkedRead::kMalformed || read == ChunkedRead::kEnded) {
-      Refuse(request, 400, read == ChunkedRead::kMalformed ? "malformed chunked body"
-                                                           : "the chunked body ended early");
+      Refuse(request, 400,
+             read == ChunkedRead::kMalformed ? "malformed chunked body"
+                                             : "the chunked body ended early");
       return false;
     }
   } else {

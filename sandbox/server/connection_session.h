@@ -57,8 +57,8 @@ class ConnectionSession {
   SocketStream& stream;
   bool secure;
   SessionHost& host;
-  bool abrupt = false;  // the connection ends without a goodbye (a dropped-connection fault)
-  std::string pending;  // received bytes not yet consumed by a request
+  bool abrupt = false;        // the connection ends without a goodbye (a dropped-connection fault)
+  std::string pending;        // received bytes not yet consumed by a request
   uint64_t rawBodyBytes = 0;  // bytes of the current chunked body as sent, framing included
 };
 

@@ -28,7 +28,8 @@ std::string EncodeRequestTarget(std::string_view target) {
   encoded.reserve(target.size());
   for (size_t i = 0; i < target.size(); ++i) {
     const auto byte = static_cast<unsigned char>(target[i]);
-    const bool escapeNeeded = byte >= 0x80 || kNotAllowed.find(target[i]) != std::string_view::npos ||
+    const bool escapeNeeded = byte >= 0x80 ||
+                              kNotAllowed.find(target[i]) != std::string_view::npos ||
                               (target[i] == '%' && !StartsEscape(target, i));
     if (escapeNeeded) {
       AppendEscape(encoded, byte);

@@ -1,5 +1,5 @@
-// ca_bundle_test.cpp - ONLINEUPLOAD_CA_BUNDLE replaces the system's trusted CAs instead of adding to
-// them: checked in a child process whose own mount namespace makes the test CA the system store.
+// ca_bundle_test.cpp - ONLINEUPLOAD_CA_BUNDLE replaces the system's trusted CAs instead of adding
+// to them: checked in a child process whose own mount namespace makes the test CA the system store.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
@@ -95,8 +95,8 @@ TEST(CaBundleTest, TheBundleReplacesTheSystemStore) {
   options.keyFile = certificates->KeyFile();
   sandbox::HttpServer server(options);
   ASSERT_TRUE(server.Start());
-  testing::ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO",
-                                       "upload.test:443:127.0.0.1:" + std::to_string(server.Port()));
+  testing::ScopedEnvironment connectTo(
+      "ONLINEUPLOAD_CONNECT_TO", "upload.test:443:127.0.0.1:" + std::to_string(server.Port()));
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

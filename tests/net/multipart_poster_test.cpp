@@ -94,8 +94,8 @@ TEST_P(PosterTest, TwoFieldsAndAFileGoOutByteForByte) {
   const std::string b = BoundaryOf(seen);
   ASSERT_EQ(b.size(), 39u);
   const std::string expected =
-      "--" + b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nT\xc3\xa9\r\n" +
-      "--" + b + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\ntwo\r\nlines\r\n" +
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nT\xc3\xa9\r\n" + "--" +
+      b + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\ntwo\r\nlines\r\n" +
       "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"clip.mp4" +
       "\"\r\nContent-Type: application/octet-stream\r\n\r\n0123456789\r\n" + "--" + b + "--\r\n";
   EXPECT_EQ(seen.body, expected);
@@ -323,7 +323,8 @@ TEST(PosterTransportTest, AnAddressWithSpacesAndQuotesGoesOutEncodedWhileLineBre
   LocalServers servers({"upload.test"});
   servers.SetHandler([](const sandbox::Request&) { return Answer(400, "{\"error\":{}}"); });
   UploadRequest request;
-  ASSERT_TRUE(request.SetAddress(u"http://upload.test/me/videos?{\"error\":{\"message\":\"No t\u00e9\"}}"));
+  ASSERT_TRUE(
+      request.SetAddress(u"http://upload.test/me/videos?{\"error\":{\"message\":\"No t\u00e9\"}}"));
   RecordingSink sink;
   PostResult result = PostRequest(request, sink);
   EXPECT_EQ(result.status, kStatusOk);

@@ -66,8 +66,8 @@ const std::string kDenied =
     "&error_reason=user_denied#_=_";
 
 // A Graph error answer as a whole: message, type, code and an 11-character trace id.
-void ExpectGraphError(const std::optional<RawResponse>& response, const std::string& type,
-                      int code, int status = 400) {
+void ExpectGraphError(const std::optional<RawResponse>& response, const std::string& type, int code,
+                      int status = 400) {
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, status);
   ASSERT_NE(response->Header("Content-Type"), nullptr);
@@ -416,9 +416,7 @@ TEST_F(FacebookSandboxTest, UnknownPathsAndPlainGraphCallsAreRefused) {
 namespace onlineupload::sandbox {
 namespace {
 
-std::string TokenOf(const std::string& answer) {
-  return answer.substr(13, answer.find('&') - 13);
-}
+std::string TokenOf(const std::string& answer) { return answer.substr(13, answer.find('&') - 13); }
 
 TEST_F(FacebookSandboxTest, TokensAreAsLongAsTheServicesAndNeedPublishStreamToUpload) {
   const std::string answer = SignIn();
@@ -428,7 +426,8 @@ TEST_F(FacebookSandboxTest, TokensAreAsLongAsTheServicesAndNeedPublishStreamToUp
   const std::string narrow = "https://www.facebook.com/dialog/oauth?client_id=" + kAppId +
                              "&redirect_uri=" + kSuccess + "&scope=offline_access";
   const std::string next = Sandbox().FollowConsent(narrow, true);
-  const std::string code = next.substr(next.find("?code=") + 6, next.find('#') - next.find("?code=") - 6);
+  const std::string code =
+      next.substr(next.find("?code=") + 6, next.find('#') - next.find("?code=") - 6);
   const auto exchanged =
       Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
                                        "application/x-www-form-urlencoded", ExchangeBody(code)));
@@ -440,8 +439,9 @@ TEST_F(FacebookSandboxTest, TokensAreAsLongAsTheServicesAndNeedPublishStreamToUp
             200);
   const auto refused = Upload(exchanged->body, UploadBody("t", "d", "x"));
   ExpectGraphError(refused, "OAuthException", 200, 403);
-  EXPECT_NE(refused->body.find("\"message\":\"(#200) Requires extended permission: publish_stream\""),
-            std::string::npos);
+  EXPECT_NE(
+      refused->body.find("\"message\":\"(#200) Requires extended permission: publish_stream\""),
+      std::string::npos);
   EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
 
   // The dashboard shows what each sign-in was granted.
@@ -473,7 +473,8 @@ TEST_F(FacebookSandboxTest, TitlesAndDescriptionsThatAreNotUtf8AreRefused) {
   }
   ExpectGraphError(Upload(token + "&title=Caf%E9", FilePart("x")), "OAuthException", 100);
   EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
-  const auto good = Upload(token, UploadBody("\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xa5", "d", "x"));
+  const auto good =
+      Upload(token, UploadBody("\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xa5", "d", "x"));
   EXPECT_EQ(good->status, 200) << good->body;
 }
 
@@ -486,9 +487,11 @@ TEST_F(FacebookSandboxTest, StateBearerTokensQueryTextAndSourcePartsAreTaken) {
             kDenied.substr(0, kDenied.size() - 4) + "&state=x%20y%2Fz#_=_");
 
   const std::string token = TokenOf(SignIn());
-  const auto limits = Https("graph.facebook.com",
-                            "GET /me?fields=video_upload_limits HTTP/1.1\r\nHost: graph.facebook.com"
-                            "\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+  const auto limits =
+      Https("graph.facebook.com",
+            "GET /me?fields=video_upload_limits HTTP/1.1\r\nHost: graph.facebook.com"
+            "\r\nAuthorization: Bearer " +
+                token + "\r\n\r\n");
   ASSERT_TRUE(limits);
   EXPECT_EQ(limits->status, 200);
   EXPECT_NE(limits->body.find("\"size\":1073741824"), std::string::npos);
@@ -498,12 +501,12 @@ TEST_F(FacebookSandboxTest, StateBearerTokensQueryTextAndSourcePartsAreTaken) {
                    "OAuthException", 190);
 
   const std::string body = FilePart("source bytes", "source");
-  const auto uploaded = Https(
-      "graph-video.facebook.com",
-      "POST /me/videos?title=From%20the%20query&description=caf%C3%A9 HTTP/1.1\r\n"
-      "Host: graph-video.facebook.com\r\nAuthorization: Bearer " + token +
-          "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
-          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  const auto uploaded =
+      Https("graph-video.facebook.com",
+            "POST /me/videos?title=From%20the%20query&description=caf%C3%A9 HTTP/1.1\r\n"
+            "Host: graph-video.facebook.com\r\nAuthorization: Bearer " +
+                token + "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   ASSERT_TRUE(uploaded);
   ASSERT_EQ(uploaded->status, 200) << uploaded->body;
   const std::vector<StoredVideo> videos = Sandbox().Store().Videos("facebook");
@@ -515,9 +518,9 @@ TEST_F(FacebookSandboxTest, StateBearerTokensQueryTextAndSourcePartsAreTaken) {
   // A file under both names is ambiguous, as is none.
   const std::string source = FilePart("a", "source");
   const std::string closing = "--" + kBoundary + "--\r\n";
-  ExpectGraphError(
-      Upload("access_token=" + token, source.substr(0, source.size() - closing.size()) + FilePart("b")),
-      "OAuthException", 353);
+  ExpectGraphError(Upload("access_token=" + token,
+                          source.substr(0, source.size() - closing.size()) + FilePart("b")),
+                   "OAuthException", 353);
 }
 
 // A chunked body is as good as one with a Content-Length, to any service.
@@ -534,8 +537,8 @@ TEST_F(FacebookSandboxTest, AChunkedUploadIsTaken) {
   chunked += "0\r\nX-Trailer: t\r\n\r\n";
   const std::string head = "POST /me/videos?" + token +
                            " HTTP/1.1\r\nHost: graph-video.facebook.com\r\n"
-                           "Content-Type: multipart/form-data; boundary=" + kBoundary +
-                           "\r\nTransfer-Encoding: chunked\r\n\r\n";
+                           "Content-Type: multipart/form-data; boundary=" +
+                           kBoundary + "\r\nTransfer-Encoding: chunked\r\n\r\n";
   const auto answer = Https("graph-video.facebook.com", head + chunked);
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->status, 200) << answer->body;

@@ -8,8 +8,8 @@
 #include "onlineupload/credentials.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
-#include "support/recording_sink.h"
 #include "support/local_servers.h"
+#include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
 namespace onlineupload {
@@ -160,8 +160,9 @@ TEST_F(FacebookUploaderTest, AWrongSecretsErrorAnswerReachesTheServiceAsDataAndI
   std::vector<sandbox::Request> graph = Sandbox().RequestsTo("graph.facebook.com");
   ASSERT_EQ(graph.size(), 2u) << "the limits call went out";
   EXPECT_EQ(graph[1].path, "/me");
-  EXPECT_TRUE(graph[1].query.starts_with("fields=video_upload_limits&%7B%22error%22:%7B%22message%22:"
-                                         "%22Error%20validating%20client%20secret.%22"))
+  EXPECT_TRUE(
+      graph[1].query.starts_with("fields=video_upload_limits&%7B%22error%22:%7B%22message%22:"
+                                 "%22Error%20validating%20client%20secret.%22"))
       << graph[1].query;
 
   const std::string path = WriteVideo("content");
@@ -363,10 +364,11 @@ TEST_F(FacebookUploaderTest, TheExchangeSendsItsFieldsInOrderWithTheCodeEncoded)
   EXPECT_EQ(sent[0].method, "POST");
   EXPECT_EQ(sent[0].target, "/oauth/access_token");
   EXPECT_EQ(*sent[0].Find("Content-Type"), "application/x-www-form-urlencoded");
-  const std::string body = std::string("client_id=") + ONLINEUPLOAD_FACEBOOK_APP_ID +
-                           "&redirect_uri=https%3A%2F%2Fwww.facebook.com%2Fconnect%2Flogin_success.html"
-                           "&client_secret=" + ONLINEUPLOAD_FACEBOOK_APP_SECRET +
-                           "&code=AQ%2Bx%3D1%26client_id%3D9%2Fz";
+  const std::string body =
+      std::string("client_id=") + ONLINEUPLOAD_FACEBOOK_APP_ID +
+      "&redirect_uri=https%3A%2F%2Fwww.facebook.com%2Fconnect%2Flogin_success.html"
+      "&client_secret=" +
+      ONLINEUPLOAD_FACEBOOK_APP_SECRET + "&code=AQ%2Bx%3D1%26client_id%3D9%2Fz";
   EXPECT_EQ(sent[0].body, body);
   EXPECT_TRUE(sent[0].raw.ends_with("\r\n\r\n" + body));
   EXPECT_EQ(*sent[0].Find("Content-Length"), std::to_string(body.size()));
@@ -378,7 +380,8 @@ TEST_F(FacebookUploaderTest, AnExchangeThatIsNotSentKeepsTheTokens) {
   ASSERT_FALSE(TokenValue().empty());
   const std::string redirect = Sandbox().FollowConsent(AuthorizeUrl(), true);
   {
-    testing::ScopedEnvironment nowhere("ONLINEUPLOAD_CONNECT_TO", "graph.facebook.com:443:127.0.0.1:1");
+    testing::ScopedEnvironment nowhere("ONLINEUPLOAD_CONNECT_TO",
+                                       "graph.facebook.com:443:127.0.0.1:1");
     int32_t signedIn = -1;
     EXPECT_EQ(uploader->HandleRedirect(Abi(Wide(redirect)), &signedIn), 1);
     EXPECT_EQ(signedIn, 1);

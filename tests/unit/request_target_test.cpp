@@ -1,7 +1,8 @@
-// request_target_test.cpp - which bytes of a path and query are percent-encoded on the request line.
-#include <gtest/gtest.h>
-
+// request_target_test.cpp - which bytes of a path and query are percent-encoded on the request
+// line.
 #include "net/request_target.h"
+
+#include <gtest/gtest.h>
 
 namespace onlineupload {
 namespace {

@@ -1,8 +1,9 @@
 // transfer_estimate_test.cpp - block-size adaptation and time-left figures of a streamed file.
+#include "net/transfer_estimate.h"
+
 #include <gtest/gtest.h>
 
 #include "net/multipart_poster.h"
-#include "net/transfer_estimate.h"
 
 namespace onlineupload {
 namespace {
@@ -15,10 +16,10 @@ TEST(TransferEstimateTest, BlockSizeGrowsOnFastWritesAndShrinksOnSlowOnesWithinI
   const struct {
     uint32_t blockSize, milliseconds, expected;
   } cases[] = {
-      {32768, 0, 65536},          {32768, 499, 65536},        {8388608, 100, 16777216},
-      {16777216, 0, 16777216},    {32768, 500, 32768},        {1048576, 1250, 1048576},
-      {1048576, 1251, 524288},    {65536, 5000, 32768},       {32768, 60000, 32768},
-      {16777216, 2000, 8388608},  {16777216, 800, 16777216},
+      {32768, 0, 65536},         {32768, 499, 65536},       {8388608, 100, 16777216},
+      {16777216, 0, 16777216},   {32768, 500, 32768},       {1048576, 1250, 1048576},
+      {1048576, 1251, 524288},   {65536, 5000, 32768},      {32768, 60000, 32768},
+      {16777216, 2000, 8388608}, {16777216, 800, 16777216},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AdaptBlockSize(c.blockSize, c.milliseconds, kMin, kMax), c.expected)

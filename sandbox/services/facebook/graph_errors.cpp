@@ -27,9 +27,8 @@ std::string NewTraceId() {
 }  // namespace
 
 Response GraphError(const std::string& message, const std::string& type, int code, int status) {
-  return JsonResponse(status, "{\"error\":{\"message\":" + JsonString(message) +
-                                  ",\"type\":" + JsonString(type) +
-                                  ",\"code\":" + std::to_string(code) +
+  return JsonResponse(status, "{\"error\":{\"message\":" + JsonString(message) + ",\"type\":" +
+                                  JsonString(type) + ",\"code\":" + std::to_string(code) +
                                   ",\"fbtrace_id\":" + JsonString(NewTraceId()) + "}}");
 }
 

@@ -53,8 +53,8 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
 
   Response refusal;
   Grant grant;
-  const auto account = AuthenticatedAccount(request, context, &refusal,
-                                            bodyToken ? &*bodyToken : nullptr, &grant);
+  const auto account =
+      AuthenticatedAccount(request, context, &refusal, bodyToken ? &*bodyToken : nullptr, &grant);
   if (!account) return refusal;
   if (!ScopeIncludes(grant.scope, kUploadPermission)) return PermissionError(kUploadPermission);
   if (!form.Ok()) return MethodError("(#100) Malformed multipart/form-data body: " + form.error);
@@ -67,8 +67,8 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   StoredVideo video;
   video.title = TextParameter(title, query, "title");
   video.description = TextParameter(description, query, "description");
-  for (const auto& [name, value] : {std::pair{"title", &video.title},
-                                    std::pair{"description", &video.description}}) {
+  for (const auto& [name, value] :
+       {std::pair{"title", &video.title}, std::pair{"description", &video.description}}) {
     if (!IsValidUtf8(*value)) {
       return OAuthError(std::string("(#100) Param ") + name + " must be a UTF-8 encoded string");
     }
