@@ -234,6 +234,34 @@ std::optional<ConnectionSession::BodyFraming> ConnectionSession::Framing(Request
   return BodyFraming{};
 }
 
+bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& framing,
+                                        const std::optional<Fault>& fault) {
+  if (framing.chunked) {
+    const uint64_t upTo = StopsReadingEarly(fault) ? fault->bytes : UINT64_MAX;
+    const ChunkedRead read = ReadChunkedBody(request, upTo);
+    request.bodyComplete = read == ChunkedRead::kComplete;
+    if (read == ChunkedRead::kMalformed || read == ChunkedRead::kEnded) {
+      Refuse(request, 400,
+             read == ChunkedRead::kMalformed ? "malformed chunked body"
+                                             : "the chunked body ended early");
+      return false;
+    }
+  } else {
+    const uint64_t length = framing.length;
+    const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(length, fault->bytes) : length;
+    request.body.reserve(
+        static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
+    const uint64_t pace = fault && fault->kind == Fault::Kind::kThrottle ? fault->bytes : 0;
+    const bool arrived = ReadBody(request, readUpTo, pace);
+    request.bodyComplete = request.bodyLength == length;
+    if (!arrived) {
+      Refuse(request, 400, "the body is shorter than its Content-Length");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ConnectionSession::ServeOne() {
   Request request;
   request.secure = secure;
@@ -267,29 +295,7 @@ bool ConnectionSession::ServeOne() {
       EqualsIgnoringCase(*expect, "100-continue")) {
     stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n");
   }
-  if (framing->chunked) {
-    const uint64_t upTo = StopsReadingEarly(fault) ? fault->bytes : UINT64_MAX;
-    const ChunkedRead read = ReadChunkedBody(request, upTo);
-    request.bodyComplete = read == ChunkedRead::kComplete;
-    if (read == ChunkedRead::kMalformed || read == ChunkedRead::kEnded) {
-      Refuse(request, 400,
-             read == ChunkedRead::kMalformed ? "malformed chunked body"
-                                             : "the chunked body ended early");
-      return false;
-    }
-  } else {
-    const uint64_t length = framing->length;
-    const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(length, fault->bytes) : length;
-    request.body.reserve(
-        static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
-    const uint64_t pace = fault && fault->kind == Fault::Kind::kThrottle ? fault->bytes : 0;
-    const bool arrived = ReadBody(request, readUpTo, pace);
-    request.bodyComplete = request.bodyLength == length;
-    if (!arrived) {
-      Refuse(request, 400, "the body is shorter than its Content-Length");
-      return false;
-    }
-  }
+  if (!ReadRequestBody(request, *framing, fault)) return false;
   if (StopsReadingEarly(fault)) return AnswerFaulted(request, *fault);
 
   host.Record(request);

@@ -49,6 +49,9 @@ class ConnectionSession {
   bool ReadMore();  // appends what the peer sends next to pending; false when it has ended
   void ConsumeChunked(Request& request, size_t bytes, bool content);
   std::optional<BodyFraming> Framing(Request& request);  // nullopt: request already refused
+  // Reads the body as framing says and fault allows; false when it was refused meanwhile.
+  bool ReadRequestBody(Request& request, const BodyFraming& framing,
+                       const std::optional<Fault>& fault);
   bool AnswerFaulted(Request& request, const Fault& fault);
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
   void Refuse(Request& request, int status, std::string_view why);
