@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/answer_limit.h"
+#include "net/request_target.h"
 #include "platform/http.h"
 
 namespace onlineupload {
@@ -61,7 +62,8 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   std::unique_ptr<platform::HttpConnection> connection =
       session.Connect(call.host, call.port, call.port == 443);
   if (!connection) return answer;
-  std::unique_ptr<platform::HttpRequest> request = connection->OpenRequest(call.verb, call.path);
+  std::unique_ptr<platform::HttpRequest> request =
+      connection->OpenRequest(call.verb, EncodeRequestTarget(call.path));
   if (!request) return answer;
   if (!AddHeaderLines(*request, call.headers) || !request->Send("", call.body)) return answer;
   // An answer past the limit is no answer: the caller keeps its previous state.
