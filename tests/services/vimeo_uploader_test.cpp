@@ -8,7 +8,9 @@
 
 #include "net/service_call.h"
 #include "onlineupload/onlineupload.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
+#include "services/vimeo/oauth_signature.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -115,6 +117,28 @@ TEST_F(VimeoUploaderTest, AllowingSignsInAndTheQuotaComesFromTheAccount) {
   EXPECT_TRUE(tokens[1].secure);
   EXPECT_EQ(tokens[2].target, "/api/rest/v2/?method=vimeo.videos.upload.getQuota");
   EXPECT_FALSE(tokens[2].secure) << "REST methods go over plain HTTP";
+}
+
+// The whole request as the service receives it, with the clock, the counter and the consumer
+// pinned.
+TEST_F(VimeoUploaderTest, TheRequestTokenCallIsSignedExactly) {
+  uploader->SetClientId(u"ck");
+  uploader->SetClientSecret(u"cs");
+  platform::FixUnixSeconds(1700000000);
+  vimeo::SetNonceCounter(0);
+  EXPECT_EQ(uploader->GetAuthorizeUrl(nullptr), 0);
+  platform::ReleaseUnixSeconds();
+  const auto requests = Sandbox().RequestsTo("vimeo.com");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].target, "/oauth/request_token");
+  ASSERT_NE(requests[0].Find("Authorization"), nullptr);
+  EXPECT_EQ(*requests[0].Find("Authorization"),
+            "OAuth realm=\"\",oauth_callback=\"oob\",oauth_consumer_key=\"ck\","
+            "oauth_signature_method=\"HMAC-SHA1\",oauth_timestamp=\"1700000000\","
+            "oauth_nonce=\"1eb03903c13\",oauth_version=\"1.0\","
+            "oauth_signature=\"lV2oh62feJFCBBbAIdfjMKcroBo%3D\"");
+  EXPECT_EQ(*requests[0].Find("User-Agent"), "Tessaloom");
 }
 
 TEST_F(VimeoUploaderTest, QuotaBeyondThirtyTwoBitsIsClampedAndMaxSecondsIsZero) {
