@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
       uploader->HandleRedirect(reinterpret_cast<const OU_WCHAR*>(address.c_str()), &signedIn);
   double maxBytes = -1, maxSeconds = -1;
   const int32_t limits = uploader->GetUploadLimits(&maxBytes, &maxSeconds);
-  std::cout << handled << " " << signedIn << " " << limits << " "
-            << static_cast<int64_t>(maxBytes) << std::endl;
+  std::cout << handled << " " << signedIn << " " << limits << " " << static_cast<int64_t>(maxBytes)
+            << std::endl;
   ReleaseVimeoUploader(uploader);
   return 0;
 }

@@ -22,7 +22,8 @@ class ChildProcess {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
@@ -90,9 +91,10 @@ class VimeoProcessesTest : public testing::SandboxTest {
   // Starts two sign-in processes on the same calendar second, each with its extra arguments;
   // returns what each printed at the end.
   std::vector<std::string> SignInTwice(const std::vector<std::string>& extra) {
-    const std::string second = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                                  std::chrono::system_clock::now().time_since_epoch())
-                                                  .count());
+    const std::string second =
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count());
     std::vector<std::string> arguments = {VIMEO_SIGN_IN_PROCESS, second};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     ChildProcess first(arguments), other(arguments);

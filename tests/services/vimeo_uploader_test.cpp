@@ -145,11 +145,13 @@ TEST_F(VimeoUploaderTest, QuotaBeyondThirtyTwoBitsIsClampedAndMaxSecondsIsZero) 
   const struct {
     uint64_t limit;
     double expected;
-  } cases[] = {{2147483647, 2147483647.0}, {2147483648ull, 2147483647.0}, {5368709120ull, 2147483647.0}};
+  } cases[] = {
+      {2147483647, 2147483647.0}, {2147483648ull, 2147483647.0}, {5368709120ull, 2147483647.0}};
   int n = 0;
   for (const auto& c : cases) {
     const std::string name = "quota account " + std::to_string(++n);
-    Sandbox().AddAccount(sandbox::Account{"vimeo", "5550" + std::to_string(n), name, c.limit, 0, {}});
+    Sandbox().AddAccount(
+        sandbox::Account{"vimeo", "5550" + std::to_string(n), name, c.limit, 0, {}});
     ASSERT_EQ(SignIn(name), 1);
     double maxBytes = -1, maxSeconds = -1;
     ASSERT_TRUE(Limits(maxBytes, maxSeconds)) << name;
@@ -170,8 +172,9 @@ TEST_F(VimeoUploaderTest, DenyingLandsOnTheHomePageWithoutSignIn) {
 }
 
 TEST_F(VimeoUploaderTest, OtherAddressesKeepTheBrowserGoing) {
-  for (const char16_t* page : {u"https://vimeo.com/log_in", u"https://vimeo.com/",
-                               u"http://vimeo.com", u"https://vimeo.com/oauth/authorize?oauth_token=x"}) {
+  for (const char16_t* page :
+       {u"https://vimeo.com/log_in", u"https://vimeo.com/", u"http://vimeo.com",
+        u"https://vimeo.com/oauth/authorize?oauth_token=x"}) {
     int32_t signedIn = 5;
     EXPECT_EQ(uploader->HandleRedirect(Abi(page), &signedIn), 0) << Utf8(page);
     EXPECT_EQ(signedIn, 5);
@@ -196,7 +199,9 @@ TEST_F(VimeoUploaderTest, AVerifierTheServiceDidNotIssueSignsInButTheExchangeIsR
     std::string (*address)(const std::string& allowed);
   } cases[] = {
       {"empty verifier",
-       [](const std::string& allowed) { return allowed.substr(0, allowed.find("oauth_verifier=") + 15); }},
+       [](const std::string& allowed) {
+         return allowed.substr(0, allowed.find("oauth_verifier=") + 15);
+       }},
       {"verifier followed by another parameter",
        [](const std::string& allowed) { return allowed + "&lang=en"; }},
   };
@@ -223,8 +228,8 @@ TEST_F(VimeoUploaderTest, RestCallsBeforeSignInAreRefusedByTheService) {
   EXPECT_FALSE(Limits(maxBytes, maxSeconds));
   const std::string path = files.WriteFile("clip.mp4", "content");
   EXPECT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 0);
-  EXPECT_EQ(RestMethodsCalled(),
-            (std::vector<std::string>{"vimeo.videos.upload.getQuota", "vimeo.videos.upload.getTicket"}));
+  EXPECT_EQ(RestMethodsCalled(), (std::vector<std::string>{"vimeo.videos.upload.getQuota",
+                                                           "vimeo.videos.upload.getTicket"}));
   EXPECT_TRUE(Sandbox().RequestsTo("upload.vimeo.com").empty()) << "no ticket, no transfer";
   EXPECT_TRUE(sink.CompletionResults().empty());
 }
@@ -258,11 +263,11 @@ TEST_F(VimeoUploaderTest, UploadsPublishVideosWithExactlyTheMetadataGiven) {
     EXPECT_EQ(uploader->WaitForUpload(), 0);
     EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
 
-    EXPECT_EQ(RestMethodsCalled(),
-              (std::vector<std::string>{"vimeo.videos.upload.getTicket",
-                                        "vimeo.videos.upload.complete", "vimeo.videos.setTitle",
-                                        "vimeo.videos.setDescription", "vimeo.videos.addTags",
-                                        "vimeo.videos.setPrivacy"}));
+    EXPECT_EQ(
+        RestMethodsCalled(),
+        (std::vector<std::string>{"vimeo.videos.upload.getTicket", "vimeo.videos.upload.complete",
+                                  "vimeo.videos.setTitle", "vimeo.videos.setDescription",
+                                  "vimeo.videos.addTags", "vimeo.videos.setPrivacy"}));
     const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("vimeo");
     ASSERT_EQ(videos.size(), static_cast<size_t>(n));
     const sandbox::StoredVideo& video = videos.back();
@@ -368,7 +373,8 @@ TEST_F(VimeoUploaderTest, ACompletionWithoutVideoIdLeavesTheEarlierVideoUntouche
 
 TEST_F(VimeoUploaderTest, ATitleLongerThanTheBoundedEncoderIsSentWhole) {
   ASSERT_EQ(SignIn(), 1);
-  const std::u16string title = u"Zürich " + std::u16string(3000, u'é');  // 6000+ bytes encoded twice
+  const std::u16string title =
+      u"Zürich " + std::u16string(3000, u'é');  // 6000+ bytes encoded twice
   const std::u16string tags = std::u16string(1500, u'x') + u"," + std::u16string(1500, u'y');
   const std::string path = files.WriteFile("clip.mp4", "content");
   ASSERT_EQ(uploader->Upload(Abi(title), u"", Abi(tags), u"", u"", Abi(Wide(path))), 1);

@@ -116,10 +116,12 @@ TEST(VimeoOAuthTest, RestStringsKeepTheTrailingSlashAndEncodeValuesTwice) {
 TEST(VimeoOAuthTest, OutsideValuesStayInsideTheirField) {
   OAuthValues crafted = kValues;
   crafted.verifier = "v\",oauth_token=\"x&y=z";
-  EXPECT_NE(AccessTokenHeader(crafted, "S").find("oauth_verifier=\"v%22%2Coauth_token%3D%22x%26y%3Dz\""),
-            std::string::npos);
-  EXPECT_NE(AccessTokenParameters(crafted).find("&oauth_verifier=v%22%2Coauth_token%3D%22x%26y%3Dz&"),
-            std::string::npos);
+  EXPECT_NE(
+      AccessTokenHeader(crafted, "S").find("oauth_verifier=\"v%22%2Coauth_token%3D%22x%26y%3Dz\""),
+      std::string::npos);
+  EXPECT_NE(
+      AccessTokenParameters(crafted).find("&oauth_verifier=v%22%2Coauth_token%3D%22x%26y%3Dz&"),
+      std::string::npos);
 }
 
 TEST(VimeoOAuthTest, ApiValuesAreUtf8PercentEncodedWithUpperCaseDigitsAndTheirOwnCase) {
@@ -143,9 +145,12 @@ TEST(VimeoAnswersTest, FreeSpaceIsReadAsAClampedSigned32BitNumber) {
   const struct {
     std::u16string text;
     int32_t value;
-  } cases[] = {{u"524288000", 524288000},      {u"2147483648", 2147483647},
-               {u"99999999999999999999", 2147483647}, {u"-2147483649", -2147483647 - 1},
-               {u" \t+12abc", 12},               {u"abc", 0},
+  } cases[] = {{u"524288000", 524288000},
+               {u"2147483648", 2147483647},
+               {u"99999999999999999999", 2147483647},
+               {u"-2147483649", -2147483647 - 1},
+               {u" \t+12abc", 12},
+               {u"abc", 0},
                {u"", 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseClampedInt32(c.text), c.value);
   EXPECT_EQ(ParseQuotaAnswer(u"<rsp stat=\"ok\"><user id=\"1\"><upload_space free=\"5368709120\"/>"
@@ -167,7 +172,8 @@ TEST(VimeoAnswersTest, ATicketNeedsItsIdAndMayLackItsEndpoint) {
 }
 
 TEST(VimeoAnswersTest, RedirectScannersKeepTheRestOfTheAddress) {
-  const std::string address = "https://vimeo.com/oauth/confirmed?oauth_token=T&oauth_verifier=V&x=1";
+  const std::string address =
+      "https://vimeo.com/oauth/confirmed?oauth_token=T&oauth_verifier=V&x=1";
   EXPECT_EQ(FindFormValue(address, "oauth_token="), "T");
   EXPECT_EQ(FindTrailingValue(address, "oauth_verifier="), "V&x=1");
   EXPECT_EQ(FindFormValue("oauth_token=A&oauth_token_secret=S", "oauth_token_secret="), "S");

@@ -39,10 +39,11 @@ std::optional<Authorization> CheckDialog(const Request& request, ServiceContext&
 Response AuthorizePage(const Request& request, ServiceContext& context) {
   const auto authorization = CheckDialog(request, context);
   if (!authorization) {
-    return HtmlResponse(400, HtmlPage("Vimeo", "<h1>Sorry, this authorization request is not "
-                                               "valid.</h1>\n<p>The oauth_token is unknown or "
-                                               "expired, or the permission is not read, write or "
-                                               "delete.</p>"));
+    return HtmlResponse(400, HtmlPage("Vimeo",
+                                      "<h1>Sorry, this authorization request is not "
+                                      "valid.</h1>\n<p>The oauth_token is unknown or "
+                                      "expired, or the permission is not read, write or "
+                                      "delete.</p>"));
   }
   return HtmlResponse(200, ConsentPage("Vimeo", DemoConsumer().name, authorization->permission,
                                        context.store.Accounts(kServiceName), request));
@@ -80,8 +81,7 @@ Response ConfirmedPage(const Request& request) {
   const std::string* verifier = query ? query->Find("oauth_verifier") : nullptr;
   return HtmlResponse(
       200, HtmlPage("Vimeo", "<h1>You have allowed access.</h1>\n<p>Verifier: <code>" +
-                                 EscapeHtml(verifier != nullptr ? *verifier : "") +
-                                 "</code></p>"));
+                                 EscapeHtml(verifier != nullptr ? *verifier : "") + "</code></p>"));
 }
 
 }  // namespace onlineupload::sandbox::vimeo

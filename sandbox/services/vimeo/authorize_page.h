@@ -17,8 +17,7 @@ Response AuthorizePage(const Request& request, ServiceContext& context);
 // (verifier last) on the confirmation page or the token's callback; Deny: the home page.
 // nullopt when the dialog is not valid or the account is unknown.
 std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow,
-                                               const std::string& account,
-                                               ServiceContext& context);
+                                               const std::string& account, ServiceContext& context);
 
 // GET /oauth/confirmed: shows the verifier for the user to copy.
 Response ConfirmedPage(const Request& request);

@@ -13,7 +13,8 @@ constexpr const char* kFormType = "application/x-www-form-urlencoded";
 
 Response Problem(const std::string& problem, const std::string& advice) {
   Response response = TextResponse(
-      401, "oauth_problem=" + problem + "&oauth_problem_advice=" + PercentEncode(advice), kFormType);
+      401, "oauth_problem=" + problem + "&oauth_problem_advice=" + PercentEncode(advice),
+      kFormType);
   response.headers.push_back({"WWW-Authenticate", "OAuth realm=\"http://vimeo.com\""});
   return response;
 }
@@ -39,10 +40,9 @@ Grant NewToken(const std::string& kind, const std::string& accountId, const std:
 }
 
 Response TokenAnswer(const Grant& token, const std::string& more) {
-  return TextResponse(200,
-                      "oauth_token=" + token.value + "&oauth_token_secret=" +
-                          token.extra.at("secret") + more,
-                      kFormType);
+  return TextResponse(
+      200, "oauth_token=" + token.value + "&oauth_token_secret=" + token.extra.at("secret") + more,
+      kFormType);
 }
 
 }  // namespace
@@ -82,8 +82,9 @@ Response IssueAccessToken(const Request& request, ServiceContext& context,
           GrantState::kValid) {
     return Problem("token_used", "This request token has been exchanged already.");
   }
-  const Grant token = context.store.Issue(
-      NewToken("access_token", authorization.accountId, authorization.scope), std::chrono::seconds(0));
+  const Grant token =
+      context.store.Issue(NewToken("access_token", authorization.accountId, authorization.scope),
+                          std::chrono::seconds(0));
   return TokenAnswer(token, "");
 }
 

@@ -14,7 +14,6 @@ Response IssueRequestToken(const Request& request, ServiceContext& context,
 
 // A request signed with an authorised request token and its verifier: an access token and its
 // secret for the account that allowed it; the request token and the verifier are used up.
-Response IssueAccessToken(const Request& request, ServiceContext& context,
-                          OAuthVerifier& verifier);
+Response IssueAccessToken(const Request& request, ServiceContext& context, OAuthVerifier& verifier);
 
 }  // namespace onlineupload::sandbox::vimeo

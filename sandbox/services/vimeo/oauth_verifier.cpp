@@ -22,8 +22,8 @@ std::optional<VerifiedRequest> Refuse(OAuthRefusal* refusal, std::string problem
 }
 
 // The value of a protocol parameter given exactly once; null when absent or repeated.
-const OAuthParameter* Protocol(const std::vector<OAuthParameter>& parameters,
-                               std::string_view name, bool* repeated) {
+const OAuthParameter* Protocol(const std::vector<OAuthParameter>& parameters, std::string_view name,
+                               bool* repeated) {
   const OAuthParameter* found = nullptr;
   for (const OAuthParameter& parameter : parameters) {
     if (parameter.name != name) continue;
@@ -74,9 +74,9 @@ std::optional<VerifiedRequest> OAuthVerifier::Verify(const Request& request, Tok
     return Refuse(refusal, "parameter_rejected", kInvalidParameter,
                   "The parameters or the Authorization header do not decode.");
   std::map<std::string, std::string> protocol;
-  for (const char* name : {"oauth_consumer_key", "oauth_signature_method", "oauth_timestamp",
-                           "oauth_nonce", "oauth_signature", "oauth_token", "oauth_version",
-                           "oauth_verifier", "oauth_callback"}) {
+  for (const char* name :
+       {"oauth_consumer_key", "oauth_signature_method", "oauth_timestamp", "oauth_nonce",
+        "oauth_signature", "oauth_token", "oauth_version", "oauth_verifier", "oauth_callback"}) {
     bool repeated = false;
     const OAuthParameter* found = Protocol(*parameters, name, &repeated);
     if (repeated)
@@ -88,7 +88,8 @@ std::optional<VerifiedRequest> OAuthVerifier::Verify(const Request& request, Tok
     if (protocol.count(name) == 0) {
       const bool signature = std::string_view(name) == "oauth_signature";
       return Refuse(refusal, std::string("parameter_absent&oauth_parameters_absent=") + name,
-                    signature ? kMissingSignature : kMissingParameter, std::string(name) + " is missing.");
+                    signature ? kMissingSignature : kMissingParameter,
+                    std::string(name) + " is missing.");
     }
   }
   if (protocol.count("oauth_version") && protocol["oauth_version"] != "1.0")
@@ -101,9 +102,9 @@ std::optional<VerifiedRequest> OAuthVerifier::Verify(const Request& request, Tok
                   "The consumer key passed was not valid.");
 
   const auto timestamp = ParseTimestamp(protocol["oauth_timestamp"]);
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                          context.store.Now().time_since_epoch())
-                          .count();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(context.store.Now().time_since_epoch())
+          .count();
   if (!timestamp || *timestamp < now - kTimestampWindow.count() ||
       *timestamp > now + kTimestampWindow.count()) {
     return Refuse(refusal, "timestamp_refused", kInvalidTimestamp,
@@ -123,9 +124,9 @@ std::optional<VerifiedRequest> OAuthVerifier::Verify(const Request& request, Tok
     verified.token = grant;
   }
 
-  const std::string expected = HmacSha1Signature(
-      SignatureBaseString(request.method, BaseStringUri(request), *parameters),
-      DemoConsumer().secret, tokenSecret);
+  const std::string expected =
+      HmacSha1Signature(SignatureBaseString(request.method, BaseStringUri(request), *parameters),
+                        DemoConsumer().secret, tokenSecret);
   if (!SameText(expected, protocol["oauth_signature"]))
     return Refuse(refusal, "signature_invalid", kInvalidSignature,
                   "The oauth_signature passed was not valid.");

@@ -6,8 +6,8 @@
 
 namespace onlineupload::sandbox::vimeo {
 
-Response GetQuota(const RestCall& call);      // vimeo.videos.upload.getQuota
-Response GetTicket(const RestCall& call);     // vimeo.videos.upload.getTicket
+Response GetQuota(const RestCall& call);        // vimeo.videos.upload.getQuota
+Response GetTicket(const RestCall& call);       // vimeo.videos.upload.getTicket
 Response CompleteUpload(const RestCall& call);  // vimeo.videos.upload.complete
 
 }  // namespace onlineupload::sandbox::vimeo

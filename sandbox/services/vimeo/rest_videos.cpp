@@ -67,9 +67,8 @@ Response SetTitle(const RestCall& call) {
 }
 
 Response SetDescription(const RestCall& call) {
-  return ChangeVideo(call, "description", [](StoredVideo& video, const std::string& text) {
-    video.description = text;
-  });
+  return ChangeVideo(call, "description",
+                     [](StoredVideo& video, const std::string& text) { video.description = text; });
 }
 
 Response AddTags(const RestCall& call) {

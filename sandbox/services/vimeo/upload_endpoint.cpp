@@ -40,8 +40,7 @@ std::string TicketOf(const Request& request, const MultipartForm& form, bool* va
 Response UploadEndpoint(const Request& request, TicketTable& tickets) {
   if (request.path != "/upload")
     return Refused(404, kMethodNotFound, "The upload server has no endpoint " + request.path + ".");
-  if (request.method != "POST")
-    return Refused(405, kInvalidParameter, "Files are sent with POST.");
+  if (request.method != "POST") return Refused(405, kInvalidParameter, "Files are sent with POST.");
   const std::string* type = request.Find("Content-Type");
   const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
   if (!form.Ok())
@@ -51,7 +50,8 @@ Response UploadEndpoint(const Request& request, TicketTable& tickets) {
   bool valid = true;
   const std::string ticketId = TicketOf(request, form, &valid);
   const auto chunk = TextField(form, "chunk_id", &valid);
-  if (!valid) return Refused(400, kInvalidParameter, "ticket_id and chunk_id are single text fields.");
+  if (!valid)
+    return Refused(400, kInvalidParameter, "ticket_id and chunk_id are single text fields.");
   if (chunk && *chunk != "0")
     return Refused(400, kInvalidParameter, "This endpoint takes the whole file as chunk 0.");
   const auto ticket = tickets.Find(ticketId);

@@ -39,8 +39,8 @@ std::optional<UploadTicket> TicketTable::Complete(const std::string& id,
                                                   const std::string& accountId) {
   std::lock_guard<std::mutex> lock(mutex);
   const auto found = tickets.find(id);
-  if (found == tickets.end() || found->second.accountId != accountId ||
-      !found->second.received || found->second.completed) {
+  if (found == tickets.end() || found->second.accountId != accountId || !found->second.received ||
+      found->second.completed) {
     return std::nullopt;
   }
   found->second.completed = true;

@@ -9,8 +9,8 @@
 namespace onlineupload::sandbox::vimeo {
 
 const Consumer& DemoConsumer() {
-  static const Consumer consumer{ONLINEUPLOAD_VIMEO_CONSUMER_KEY, ONLINEUPLOAD_VIMEO_CONSUMER_SECRET,
-                                 "onlineupload demo"};
+  static const Consumer consumer{ONLINEUPLOAD_VIMEO_CONSUMER_KEY,
+                                 ONLINEUPLOAD_VIMEO_CONSUMER_SECRET, "onlineupload demo"};
   return consumer;
 }
 

@@ -30,13 +30,14 @@ std::optional<Response> WatchPage(const Request& request, ServiceContext& contex
     return HtmlResponse(404, HtmlPage("Vimeo", "<h1>Sorry, we couldn't find that page.</h1>"));
   const std::string title = video->title.empty() ? "Untitled" : video->title;
   return HtmlResponse(
-      200, HtmlPage(title + " on Vimeo",
-                    "<h1 id=\"title\">" + EscapeHtml(title) + "</h1>\n<p id=\"description\">" +
-                        EscapeHtml(video->description) + "</p>\n<p id=\"tags\">Tags: " +
-                        EscapeHtml(Metadata(*video, "tags")) + "</p>\n<p id=\"privacy\">Privacy: " +
-                        EscapeHtml(Metadata(*video, "privacy")) + "</p>\n<p>" +
-                        std::to_string(video->size) + " bytes, uploaded by user " +
-                        EscapeHtml(video->accountId) + "</p>"));
+      200,
+      HtmlPage(title + " on Vimeo",
+               "<h1 id=\"title\">" + EscapeHtml(title) + "</h1>\n<p id=\"description\">" +
+                   EscapeHtml(video->description) +
+                   "</p>\n<p id=\"tags\">Tags: " + EscapeHtml(Metadata(*video, "tags")) +
+                   "</p>\n<p id=\"privacy\">Privacy: " + EscapeHtml(Metadata(*video, "privacy")) +
+                   "</p>\n<p>" + std::to_string(video->size) + " bytes, uploaded by user " +
+                   EscapeHtml(video->accountId) + "</p>"));
 }
 
 Response HomePage() {

@@ -46,9 +46,9 @@ void SetNonceCounter(int32_t value) { NonceCounter().store(value); }
 std::string SignHmacSha1(std::string_view base, std::string_view key) {
   uint8_t mac[HmacSha1Context::kDigestSize];
   HmacSha1Context context;
-  context.HmacSha1(reinterpret_cast<const uint8_t*>(base.data()), static_cast<uint32_t>(base.size()),
-                   reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()),
-                   mac);
+  context.HmacSha1(reinterpret_cast<const uint8_t*>(base.data()),
+                   static_cast<uint32_t>(base.size()), reinterpret_cast<const uint8_t*>(key.data()),
+                   static_cast<uint32_t>(key.size()), mac);
   char encoded[kSignatureCapacity + 1];
   int32_t length = kSignatureCapacity;
   if (!EncodeBase64(mac, sizeof mac, encoded, &length)) length = 0;

@@ -236,20 +236,20 @@ bool VimeoUploader::ParseVideoId() {
 }
 
 void VimeoUploader::SetVideoTitle() {
-  CallRestMethod({"", "vimeo.videos.setTitle",
-                  "&title=" + vimeo::EncodeApiValue(title) +
-                      "&video_id=" + vimeo::EncodeApiBytes(videoId)});
+  CallRestMethod(
+      {"", "vimeo.videos.setTitle",
+       "&title=" + vimeo::EncodeApiValue(title) + "&video_id=" + vimeo::EncodeApiBytes(videoId)});
 }
 
 void VimeoUploader::SetVideoDescription() {
-  CallRestMethod({"description=" + vimeo::EncodeApiValue(description), "vimeo.videos.setDescription",
-                  "&video_id=" + vimeo::EncodeApiBytes(videoId)});
+  CallRestMethod({"description=" + vimeo::EncodeApiValue(description),
+                  "vimeo.videos.setDescription", "&video_id=" + vimeo::EncodeApiBytes(videoId)});
 }
 
 void VimeoUploader::AddVideoTags() {
-  CallRestMethod({"", "vimeo.videos.addTags",
-                  "&tags=" + vimeo::EncodeApiValue(tags) +
-                      "&video_id=" + vimeo::EncodeApiBytes(videoId)});
+  CallRestMethod(
+      {"", "vimeo.videos.addTags",
+       "&tags=" + vimeo::EncodeApiValue(tags) + "&video_id=" + vimeo::EncodeApiBytes(videoId)});
 }
 
 void VimeoUploader::SetVideoPrivacy() {
@@ -257,7 +257,9 @@ void VimeoUploader::SetVideoPrivacy() {
                   "&privacy=" + PrivacyWord() + "&video_id=" + vimeo::EncodeApiBytes(videoId)});
 }
 
-std::string VimeoUploader::PrivacyWord() const { return privacy == u"false" ? "anybody" : "nobody"; }
+std::string VimeoUploader::PrivacyWord() const {
+  return privacy == u"false" ? "anybody" : "nobody";
+}
 
 // The ticket is closed whatever the transfer's result; the metadata goes only to a video this
 // completion named, never to an earlier upload's.

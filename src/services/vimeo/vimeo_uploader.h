@@ -47,8 +47,7 @@ class VimeoUploader final : public UploaderBase, public BackgroundUploadProgress
 
   // Signing: fresh nonce and timestamp in the signing fields, then the signed header.
   vimeo::OAuthValues NextOAuthValues();
-  std::string SignedHeader(std::string_view url, std::string_view parameters,
-                           std::string_view key);
+  std::string SignedHeader(std::string_view url, std::string_view parameters, std::string_view key);
   // A token request over TLS, or a REST method over plain HTTP; the answer's body.
   std::string SendTokenRequest(std::string_view path, const std::string& header);
   std::string CallRestMethod(const vimeo::RestMethod& method);
