@@ -184,6 +184,7 @@ TEST_F(VimeoUploaderTest, OtherAddressesKeepTheBrowserGoing) {
 }
 
 TEST_F(VimeoUploaderTest, ANullBufferStillFetchesARequestToken) {
+  EXPECT_EQ(VideoUrl(), "-") << "nothing before any completion";
   EXPECT_EQ(uploader->GetAuthorizeUrl(nullptr), 0);
   const auto requests = Sandbox().RequestsTo("vimeo.com");
   ASSERT_EQ(requests.size(), 1u);
@@ -316,6 +317,9 @@ TEST_F(VimeoUploaderTest, TheTransferCarriesTheTicketChunkAndFileAndTheWatchPage
   const ServiceAnswer answer = PerformServiceCall(page);
   EXPECT_EQ(answer.statusCode, 200);
   EXPECT_NE(answer.body.find("Holiday"), std::string::npos);
+
+  sink.CancelAtQuestion(sink.CancelQuestions() + 1);
+  EXPECT_EQ(VideoUrl(), "-") << "a host that cancelled gets no address";
 }
 
 TEST_F(VimeoUploaderTest, AFailedTransferStillClosesTheTicketAndReportsItsFailureUnchanged) {
