@@ -375,6 +375,26 @@ TEST_F(VimeoUploaderTest, ACompletionWithoutVideoIdLeavesTheEarlierVideoUntouche
   EXPECT_EQ(firstUrl, "http://vimeo.com/" + videos[0].id);
 }
 
+TEST_F(VimeoUploaderTest, AnEndpointTheRequestRefusesNeverReusesThePreviousTicketsAddress) {
+  ASSERT_EQ(SignIn(), 1);
+  const std::string path = files.WriteFile("clip.mp4", "content");
+  ASSERT_EQ(uploader->Upload(u"First", u"", u"", u"", u"", Abi(Wide(path))), 1);
+  ASSERT_EQ(uploader->WaitForUpload(), 0);
+
+  sandbox::Fault ticket;
+  ticket.kind = sandbox::Fault::Kind::kStatus;
+  ticket.status = 200;
+  ticket.body =
+      "<rsp stat=\"ok\"><ticket endpoint=\"ftp://upload.vimeo.com/upload\" id=\"t2\"/></rsp>";
+  Sandbox().InjectFault("vimeo.com", "/api/rest/v2/", ticket);
+  ASSERT_EQ(uploader->Upload(u"Second", u"", u"", u"", u"", Abi(Wide(path))), 1);
+  const int32_t result = uploader->WaitForUpload();
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(sink.CompletionResults(), (std::vector<int32_t>{0, result}));
+  EXPECT_EQ(Sandbox().RequestsTo("upload.vimeo.com").size(), 1u) << "only the first transfer";
+  EXPECT_EQ(Sandbox().Store().Videos("vimeo").size(), 1u);
+}
+
 TEST_F(VimeoUploaderTest, ATitleLongerThanTheBoundedEncoderIsSentWhole) {
   ASSERT_EQ(SignIn(), 1);
   const std::u16string title =
