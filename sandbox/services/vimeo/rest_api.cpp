@@ -66,7 +66,7 @@ std::optional<Response> RestApi(const Request& request, ServiceContext& context,
   const std::string& permission = verified->token->scope;
   if (entry->writes && permission != "write" && permission != "delete")
     return RspFail(kInsufficientPermissions, "This method needs write permission.");
-  return entry->method(RestCall{*verified, *account, permission, context, tickets});
+  return entry->method(RestCall{*verified, *account, context, tickets});
 }
 
 }  // namespace onlineupload::sandbox::vimeo

@@ -1,8 +1,6 @@
 // rest_call.h - what a REST method of the emulated Vimeo works with: the verified request, the
-// signed-in account, the permission its token carries, the store and the upload tickets.
+// signed-in account, the store and the upload tickets.
 #pragma once
-
-#include <string>
 
 #include "sandbox/emulated_service.h"
 #include "sandbox/services/vimeo/oauth_verifier.h"
@@ -13,7 +11,6 @@ namespace onlineupload::sandbox::vimeo {
 struct RestCall {
   const VerifiedRequest& request;
   const Account& account;
-  const std::string& permission;  // "read", "write" or "delete"
   ServiceContext& context;
   TicketTable& tickets;
 };
