@@ -14,6 +14,7 @@ const std::vector<std::string>& EmulatedHosts() {
       "vimeo.com",
       "www.vimeo.com",
       "api.vimeo.com",
+      "upload.vimeo.com",
       "accounts.google.com",
       "www.googleapis.com",
       "oauth2.googleapis.com",
