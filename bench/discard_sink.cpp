@@ -1,7 +1,7 @@
 // discard_sink.cpp - onlineupload-bench-sink: the benchmark's peer. An in-process sandbox serves
-// the Facebook sign-in; two HTTPS listeners (one at full speed, one throttled) stand in for the
-// Graph video host: they read every request body to its end, throw it away and answer as the
-// service does.
+// the sign-ins; HTTPS listeners stand in for Facebook's Graph video host and plain ones for
+// Vimeo's upload host (each at full speed and throttled): they read every request body to its
+// end, throw it away and answer as the service does.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr const char* kVideoHost = "graph-video.facebook.com";
+constexpr const char* kVimeoUploadHost = "upload.vimeo.com";
 constexpr size_t kReadSize = 256 * 1024;
 
 struct ListenerSettings {
@@ -88,48 +89,82 @@ class Throttle {
 
 std::atomic<uint64_t> nextVideoId{100000000000000};
 
-// One connection: one request, its body discarded, Facebook's answer, close.
+// The bytes of one connection, over TLS when it has an SSL object, in the clear otherwise.
+class Connection {
+ public:
+  Connection(int fd, SSL_CTX* tls) : fd(fd), ssl(tls ? SSL_new(tls) : nullptr) {
+    if (ssl) SSL_set_fd(ssl, fd);
+  }
+  ~Connection() {
+    if (ssl) SSL_free(ssl);
+    close(fd);
+  }
+  bool Accept() { return !ssl || SSL_accept(ssl) == 1; }
+  int Read(char* buffer, size_t length) {
+    return ssl ? SSL_read(ssl, buffer, static_cast<int>(length))
+               : static_cast<int>(recv(fd, buffer, length, 0));
+  }
+  bool Write(const std::string& bytes) {
+    return ssl ? SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0
+               : send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                     static_cast<ssize_t>(bytes.size());
+  }
+  void Finish() {
+    if (ssl) SSL_shutdown(ssl);
+  }
+
+ private:
+  int fd;
+  SSL* ssl;
+};
+
+// The service's answer to an upload: Vimeo's upload host speaks rsp XML, Facebook JSON.
+std::string UploadAnswer(const std::string& head, uint64_t length) {
+  std::string type = "text/javascript; charset=UTF-8";
+  std::string body = "{\"id\":\"" + std::to_string(nextVideoId++) + "\"}";
+  if (HeaderValue(head, "Host").rfind(kVimeoUploadHost, 0) == 0) {
+    const size_t ticket = head.find("ticket_id=");
+    const std::string id =
+        ticket == std::string::npos
+            ? ""
+            : head.substr(ticket + 10, head.find_first_of(" &", ticket) - ticket - 10);
+    type = "text/xml; charset=utf-8";
+    body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rsp stat=\"ok\"><ticket id=\"" + id +
+           "\" chunk_id=\"0\" size=\"" + std::to_string(length) + "\"/></rsp>";
+  }
+  return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+         body;
+}
+
+// One connection: one request, its body discarded, the service's answer, close.
 void Serve(int fd, ListenerSettings settings) {
-  SSL* ssl = SSL_new(settings.tls);
-  SSL_set_fd(ssl, fd);
+  Connection connection(fd, settings.tls);
   std::vector<char> buffer(kReadSize);
   std::string head;
-  bool answered = false;
-  if (SSL_accept(ssl) == 1) {
-    size_t headEnd = std::string::npos;
-    while (headEnd == std::string::npos && head.size() < 65536) {
-      const int n = SSL_read(ssl, buffer.data(), 16384);
-      if (n <= 0) break;
-      head.append(buffer.data(), static_cast<size_t>(n));
-      headEnd = head.find("\r\n\r\n");
-    }
-    if (headEnd != std::string::npos) {
-      const uint64_t length =
-          std::strtoull(HeaderValue(head, "Content-Length").c_str(), nullptr, 10);
-      uint64_t received = head.size() - headEnd - 4;
-      Throttle throttle(settings.bytesPerSecond);
-      throttle.Account(received);
-      while (received < length) {
-        // A throttled reader takes small bites, so the sender feels the pace at once.
-        const size_t want = settings.bytesPerSecond ? 16384 : kReadSize;
-        const int n = SSL_read(ssl, buffer.data(),
-                               static_cast<int>(std::min<uint64_t>(want, length - received)));
-        if (n <= 0) break;
-        received += static_cast<uint64_t>(n);
-        throttle.Account(static_cast<size_t>(n));
-      }
-      if (received == length) {
-        const std::string body = "{\"id\":\"" + std::to_string(nextVideoId++) + "\"}";
-        const std::string answer =
-            "HTTP/1.1 200 OK\r\nContent-Type: text/javascript; charset=UTF-8\r\nContent-Length: " +
-            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        answered = SSL_write(ssl, answer.data(), static_cast<int>(answer.size())) > 0;
-      }
-    }
+  if (!connection.Accept()) return;
+  size_t headEnd = std::string::npos;
+  while (headEnd == std::string::npos && head.size() < 65536) {
+    const int n = connection.Read(buffer.data(), 16384);
+    if (n <= 0) return;
+    head.append(buffer.data(), static_cast<size_t>(n));
+    headEnd = head.find("\r\n\r\n");
   }
-  if (answered) SSL_shutdown(ssl);
-  SSL_free(ssl);
-  close(fd);
+  if (headEnd == std::string::npos) return;
+  const uint64_t length = std::strtoull(HeaderValue(head, "Content-Length").c_str(), nullptr, 10);
+  uint64_t received = head.size() - headEnd - 4;
+  head.resize(headEnd);
+  Throttle throttle(settings.bytesPerSecond);
+  throttle.Account(received);
+  while (received < length) {
+    // A throttled reader takes small bites, so the sender feels the pace at once.
+    const size_t want = settings.bytesPerSecond ? 16384 : kReadSize;
+    const int n = connection.Read(buffer.data(), std::min<uint64_t>(want, length - received));
+    if (n <= 0) return;
+    received += static_cast<uint64_t>(n);
+    throttle.Account(static_cast<size_t>(n));
+  }
+  if (connection.Write(UploadAnswer(head, length))) connection.Finish();
 }
 
 void AcceptLoop(int listener, ListenerSettings settings) {
@@ -152,18 +187,22 @@ SSL_CTX* ServerContext(const std::string& certificateFile, const std::string& ke
   return context;
 }
 
-// The sandbox's connect-to setting with the video host sent to port instead.
-std::string WithVideoHostAt(const std::string& setting, uint16_t port) {
+// The sandbox's connect-to setting with Facebook's video host sent to tlsPort and Vimeo's upload
+// host to plainPort instead.
+std::string WithUploadHostsAt(const std::string& setting, uint16_t tlsPort, uint16_t plainPort) {
   std::string result;
   size_t begin = 0;
   while (begin < setting.size()) {
     size_t end = setting.find(',', begin);
     if (end == std::string::npos) end = setting.size();
     const std::string entry = setting.substr(begin, end - begin);
-    if (entry.rfind(std::string(kVideoHost) + ":", 0) != 0) result += entry + ",";
+    if (entry.rfind(std::string(kVideoHost) + ":", 0) != 0 &&
+        entry.rfind(std::string(kVimeoUploadHost) + ":", 0) != 0)
+      result += entry + ",";
     begin = end + 1;
   }
-  return result + kVideoHost + ":443:127.0.0.1:" + std::to_string(port);
+  return result + kVideoHost + ":443:127.0.0.1:" + std::to_string(tlsPort) + "," +
+         kVimeoUploadHost + ":80:127.0.0.1:" + std::to_string(plainPort);
 }
 
 }  // namespace
@@ -195,19 +234,27 @@ int main(int argc, char** argv) {
 
   uint16_t fastPort = 0;
   uint16_t slowPort = 0;
+  uint16_t plainPort = 0;
+  uint16_t slowPlainPort = 0;
   const int fast = OpenListener(fastPort);
   const int slow = OpenListener(slowPort);
-  if (fast < 0 || slow < 0) {
+  const int plain = OpenListener(plainPort);
+  const int slowPlain = OpenListener(slowPlainPort);
+  if (fast < 0 || slow < 0 || plain < 0 || slowPlain < 0) {
     std::perror("onlineupload-bench-sink: listen");
     return 1;
   }
   std::thread(AcceptLoop, fast, ListenerSettings{tls, 0}).detach();
   std::thread(AcceptLoop, slow, ListenerSettings{tls, throttledRate}).detach();
+  std::thread(AcceptLoop, plain, ListenerSettings{nullptr, 0}).detach();
+  std::thread(AcceptLoop, slowPlain, ListenerSettings{nullptr, throttledRate}).detach();
 
-  std::cout << "ONLINEUPLOAD_CONNECT_TO=" << WithVideoHostAt(sandbox.ConnectToSetting(), fastPort)
-            << "\nTHROTTLED_CONNECT_TO=" << WithVideoHostAt(sandbox.ConnectToSetting(), slowPort)
+  const std::string setting = sandbox.ConnectToSetting();
+  std::cout << "ONLINEUPLOAD_CONNECT_TO=" << WithUploadHostsAt(setting, fastPort, plainPort)
+            << "\nTHROTTLED_CONNECT_TO=" << WithUploadHostsAt(setting, slowPort, slowPlainPort)
             << "\nONLINEUPLOAD_CA_BUNDLE=" << sandbox.CaBundlePath() << "\nSINK_PORT=" << fastPort
-            << "\nTHROTTLED_PORT=" << slowPort << "\nREADY" << std::endl;
+            << "\nTHROTTLED_PORT=" << slowPort << "\nPLAIN_PORT=" << plainPort << "\nREADY"
+            << std::endl;
 
   int received = 0;
   sigwait(&stop, &received);

@@ -102,30 +102,49 @@ class Clients:
                         ONLINEUPLOAD_CONNECT_TO=sink.settings["ONLINEUPLOAD_CONNECT_TO"],
                         ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
 
-    def library(self, path, host=None):
-        wall, cpu, rss, text, faults = run([host or self.args.host, "--file", path], self.env)
+    def library(self, path, protocol="https", host=None):
+        command = [host or self.args.host, "--file", path]
+        if protocol == "http":
+            command += ["--service", "vimeo"]
+        wall, cpu, rss, text, faults = run(command, self.env)
         figures = host_figures(text)
-        # The sign-in (consent page and code exchange) is the host's business, not the upload's.
-        return wall - figures["signin_s"], cpu - figures["signin_cpu_s"], rss, faults
+        # The sign-in (consent page and code exchange) is the host's business, not the upload's;
+        # so are Vimeo's ticket request before the transfer and its publication calls after it.
+        wall -= figures["signin_s"]
+        cpu -= figures["signin_cpu_s"]
+        if protocol == "http":
+            wall -= figures["prepare_s"] + figures["finish_s"]
+            cpu -= figures["prepare_cpu_s"] + figures["finish_cpu_s"]
+        return wall, cpu, rss, faults
 
-    def baseline(self, path):
-        return self.library(path, self.args.baseline_host)
+    def baseline(self, path, protocol="https"):
+        return self.library(path, protocol, self.args.baseline_host)
 
-    def curl(self, path):
-        port = self.sink.settings["SINK_PORT"]
-        command = [self.args.curl, "-sS", "-o", "/dev/null", "--fail",
-                   "--cacert", self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"],
-                   "--connect-to", f"graph-video.facebook.com:443:127.0.0.1:{port}", "-H", "Expect:"]
-        for name, value in FIELDS.items():
-            command += ["-F", f"{name}={value}"]
-        command += ["-F", f"file=@{path};type=application/octet-stream",
-                    "https://graph-video.facebook.com/me/videos?access_token=bench"]
+    def curl(self, path, protocol="https"):
+        command = [self.args.curl, "-sS", "-o", "/dev/null", "--fail", "-H", "Expect:"]
+        if protocol == "http":
+            port = self.sink.settings["PLAIN_PORT"]
+            command += ["--connect-to", f"upload.vimeo.com:80:127.0.0.1:{port}",
+                        "-F", "ticket_id=bench", "-F", "chunk_id=0",
+                        "-F", f"file_data=@{path};type=application/octet-stream",
+                        "http://upload.vimeo.com/upload?ticket_id=bench"]
+        else:
+            port = self.sink.settings["SINK_PORT"]
+            command += ["--cacert", self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"],
+                        "--connect-to", f"graph-video.facebook.com:443:127.0.0.1:{port}"]
+            for name, value in FIELDS.items():
+                command += ["-F", f"{name}={value}"]
+            command += ["-F", f"file=@{path};type=application/octet-stream",
+                        "https://graph-video.facebook.com/me/videos?access_token=bench"]
         wall, cpu, rss, _, faults = run(command)
         return wall, cpu, rss, faults
 
-    def ceiling(self, path):
-        wall, cpu, rss, _, faults = run([self.args.ceiling, path, self.sink.settings["SINK_PORT"],
-                                         self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"]])
+    def ceiling(self, path, protocol="https"):
+        if protocol == "http":
+            where = [self.sink.settings["PLAIN_PORT"], "-"]
+        else:
+            where = [self.sink.settings["SINK_PORT"], self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"]]
+        wall, cpu, rss, _, faults = run([self.args.ceiling, path] + where)
         return wall, cpu, rss, faults
 
 
@@ -134,15 +153,17 @@ def spread(values, digits=2):
             f"({min(values):.{digits}f}–{max(values):.{digits}f})")
 
 
-def throughput_rounds(clients, files, rounds, names):
-    results = {size: {name: [] for name in names} for size in files}
+def throughput_rounds(clients, files, rounds, series):
+    """series: protocol -> client names. Every round runs every size, protocol and client."""
+    results = {protocol: {size: {name: [] for name in names} for size in files}
+               for protocol, names in series.items()}
     for round_index in range(rounds):
         for size, path in files.items():
-            # Interleaved, and the order turns each round, so no client always runs first.
-            turn = round_index % len(names)
-            order = names[turn:] + names[:turn]
-            for name in order:
-                results[size][name].append(getattr(clients, name)(path))
+            for protocol, names in series.items():
+                # Interleaved, and the order turns each round, so no client always runs first.
+                turn = round_index % len(names)
+                for name in names[turn:] + names[:turn]:
+                    results[protocol][size][name].append(getattr(clients, name)(path, protocol))
         print(f"round {round_index + 1}/{rounds} done", file=sys.stderr)
     return results
 
@@ -249,6 +270,8 @@ def main():
     parser.add_argument("--baseline-build", default=None,
                         help="a build of another revision whose bench host runs as a fourth client")
     parser.add_argument("--baseline-label", default="baseline")
+    parser.add_argument("--protocols", default="https,http",
+                        help="https (Facebook's upload), http (Vimeo's upload) or both")
     args = parser.parse_args()
 
     bench_dir = os.path.join(args.build, "bench")
@@ -273,8 +296,11 @@ def main():
         hosts["baseline"] = args.baseline_host
     try:
         clients = Clients(args, sink)
-        results = throughput_rounds(clients, files, args.rounds,
-                                    list(hosts) + ["curl", "ceiling"])
+        series = {"https": list(hosts) + ["curl", "ceiling"]}
+        if "http" in args.protocols.split(","):
+            # The baseline is an older revision, which may upload over HTTPS only.
+            series["http"] = ["library", "curl", "ceiling"]
+        results = throughput_rounds(clients, files, args.rounds, series)
         loopback = {n: cancellation(args, sink, cancel_file, False, args.cancel_rounds, h)
                     for n, h in hosts.items()}
         throttled = {n: cancellation(args, sink, cancel_file, True, args.cancel_rounds, h)
@@ -290,9 +316,15 @@ def main():
 
     lines = [f"### {args.title}", "", f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
              f"{args.rounds} interleaved rounds; each figure the median (min–max) over rounds.", ""]
-    lines += machine + [""] + throughput_table(results) + [""]
+    lines += machine + [""]
+    lines += ["HTTPS: Facebook's upload (graph-video.facebook.com), TLS verified against the sandbox's "
+              "CA.", ""] + throughput_table(results["https"]) + [""]
     if args.baseline_host:
-        lines += baseline_table(results, args.baseline_label) + [""]
+        lines += baseline_table(results["https"], args.baseline_label) + [""]
+    if "http" in results:
+        lines += ["HTTP: Vimeo's upload (upload.vimeo.com, plain); the library's figures leave out "
+                  "the ticket request before the transfer and the publication calls after it.",
+                  ""] + throughput_table(results["http"]) + [""]
     lines += ["| cancellation (request → WaitForUpload returns) | client | median ms (min–max) |",
               "|---|---|---|"]
     for name in hosts:

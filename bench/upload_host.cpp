@@ -1,9 +1,10 @@
 // upload_host.cpp - onlineupload-bench-host: a host of the library for the benchmark. It signs in
-// Facebook uploaders through the exported interface (the browser part done with libcurl against
-// the sandbox), uploads one file with each of them at once and prints what it took.
+// Facebook or Vimeo uploaders through the exported interface (the browser part done with libcurl
+// against the sandbox), uploads one file with each of them at once and prints what it took.
 #include <curl/curl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,13 @@ double CpuSeconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long PeakRssKib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -48,7 +56,12 @@ class BenchSink final : public UploadProgress {
   void OnSendingRequest() override {}
   void OnRequestSent(uint32_t) override {}
   void OnReceivingResponse() override {}
-  void OnResponseReceived(uint32_t) override {}
+  // The last answer bytes of the upload itself: what follows until the completion is the
+  // service's publication work (Vimeo's follow-up calls), which curl does not do.
+  void OnResponseReceived(uint32_t) override {
+    answeredAt = Clock::now();
+    answeredCpu = ThreadCpuSeconds();
+  }
   void OnClosingConnection() override {}
   void OnConnectionClosed() override {}
   void OnFileBegin(const OU_WCHAR*) override {}
@@ -58,10 +71,19 @@ class BenchSink final : public UploadProgress {
   bool IsCancelled() override { return cancel.load(); }
   void ReservedNotification1(void*) override {}
   void ReservedNotification2(void*) override {}
-  void OnUploadComplete(OU_STATUS) override {}
+  void OnUploadComplete(OU_STATUS) override {
+    if (answeredCpu < 0) return;
+    finishSeconds = Seconds(Clock::now() - answeredAt);
+    finishCpu = ThreadCpuSeconds() - answeredCpu;
+  }
+
+  double finishSeconds = 0;
+  double finishCpu = 0;
 
  private:
   const std::atomic<bool>& cancel;
+  Clock::time_point answeredAt{};
+  double answeredCpu = -1;
 };
 
 // The browser of a real host: fetches a page with the same connect-to and CA settings the
@@ -139,7 +161,14 @@ bool SignIn(IOnlineUploader& uploader, Browser& browser) {
   return uploader.HandleRedirect(Abi(Wide(location)), &signedIn) && signedIn == 1;
 }
 
+struct Service {
+  IOnlineUploader* (*create)(UploadProgress*);
+  void (*release)(IOnlineUploader*);
+  bool answersWithId;  // Facebook's upload answer carries the video id; Vimeo's a ticket
+};
+
 struct Options {
+  Service service{CreateFacebookUploader, ReleaseFacebookUploader, true};
   std::string file;
   int uploads = 1;
   int cancelAfterMs = -1;
@@ -148,14 +177,18 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
-    if (name == "--file")
-      options.file = argv[i + 1];
-    else if (name == "--uploads")
-      options.uploads = std::atoi(argv[i + 1]);
-    else if (name == "--cancel-after-ms")
-      options.cancelAfterMs = std::atoi(argv[i + 1]);
-    else
+    const std::string value = argv[i + 1];
+    if (name == "--file") {
+      options.file = value;
+    } else if (name == "--uploads") {
+      options.uploads = std::atoi(value.c_str());
+    } else if (name == "--cancel-after-ms") {
+      options.cancelAfterMs = std::atoi(value.c_str());
+    } else if (name == "--service" && value == "vimeo") {
+      options.service = Service{CreateVimeoUploader, ReleaseVimeoUploader, false};
+    } else if (name != "--service" || value != "facebook") {
       return false;
+    }
   }
   return !options.file.empty() && options.uploads > 0;
 }
@@ -165,8 +198,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(
-        stderr, "usage: onlineupload-bench-host --file PATH [--uploads N] [--cancel-after-ms M]\n");
+    std::fprintf(stderr,
+                 "usage: onlineupload-bench-host --file PATH [--service facebook|vimeo] "
+                 "[--uploads N] [--cancel-after-ms M]\n");
     return 2;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -179,7 +213,7 @@ int main(int argc, char** argv) {
     Browser browser;
     for (int i = 0; i < options.uploads; ++i) {
       sinks.push_back(std::make_unique<BenchSink>(cancel));
-      uploaders.push_back(CreateFacebookUploader(sinks.back().get()));
+      uploaders.push_back(options.service.create(sinks.back().get()));
       if (!uploaders.back() || !SignIn(*uploaders.back(), browser)) {
         std::fprintf(stderr, "onlineupload-bench-host: sign-in %d failed\n", i);
         return 1;
@@ -191,7 +225,9 @@ int main(int argc, char** argv) {
   const long signInRss = PeakRssKib();
 
   const std::u16string path = Wide(options.file);
+  // Upload itself may ask the service for an upload address first (Vimeo's ticket).
   const Clock::time_point start = Clock::now();
+  const double prepareCpuStart = ThreadCpuSeconds();
   for (IOnlineUploader* uploader : uploaders) {
     if (!uploader->Upload(u"Benchmark upload", u"A file of random bytes", u"", u"", u"",
                           Abi(path))) {
@@ -199,6 +235,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const double prepareSeconds = Seconds(Clock::now() - start);
+  const double prepareCpu = ThreadCpuSeconds() - prepareCpuStart;
   Clock::time_point cancelledAt{};
   if (options.cancelAfterMs >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.cancelAfterMs));
@@ -212,10 +250,11 @@ int main(int argc, char** argv) {
     uploader->GetResponse(nullptr, &size);
     std::string answer(size, '\0');
     uploader->GetResponse(answer.data(), &size);
-    const bool expected = options.cancelAfterMs >= 0
-                              ? status == E_UPLOAD_CANCELLED
-                              : status == 0 && uploader->GetUploadHttpStatus() == 200 &&
-                                    answer.find("\"id\"") != std::string::npos;
+    const bool expected =
+        options.cancelAfterMs >= 0
+            ? status == E_UPLOAD_CANCELLED
+            : status == 0 && uploader->GetUploadHttpStatus() == 200 &&
+                  (!options.service.answersWithId || answer.find("\"id\"") != std::string::npos);
     if (expected)
       ++succeeded;
     else
@@ -223,10 +262,18 @@ int main(int argc, char** argv) {
                    static_cast<unsigned>(status), uploader->GetUploadHttpStatus());
   }
   const Clock::time_point end = Clock::now();
-  for (IOnlineUploader* uploader : uploaders) ReleaseFacebookUploader(uploader);
+  for (IOnlineUploader* uploader : uploaders) options.service.release(uploader);
+  double finishSeconds = 0;
+  double finishCpu = 0;
+  for (const auto& sink : sinks) {
+    finishSeconds = std::max(finishSeconds, sink->finishSeconds);
+    finishCpu += sink->finishCpu;
+  }
 
   std::printf("signin_s=%.6f signin_cpu_s=%.6f signin_rss_kib=%ld upload_s=%.6f", signInSeconds,
               signInCpu, signInRss, Seconds(end - start));
+  std::printf(" prepare_s=%.6f prepare_cpu_s=%.6f finish_s=%.6f finish_cpu_s=%.6f", prepareSeconds,
+              prepareCpu, finishSeconds, finishCpu);
   if (options.cancelAfterMs >= 0) std::printf(" cancel_ms=%.3f", Seconds(end - cancelledAt) * 1e3);
   std::printf(" ok=%d\n", succeeded);
   curl_global_cleanup();
