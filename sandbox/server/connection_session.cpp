@@ -204,9 +204,19 @@ bool ConnectionSession::Answer(const Request& request, Response response,
                                                      fault->bytes, response.body.size())))
                        : response.body;
   }
-  const bool written = stream.WriteAll(bytes);
+  const bool written = fault && kind == Fault::Kind::kSlowAnswer ? WriteSlowly(bytes, *fault)
+                                                                 : stream.WriteAll(bytes);
   host.Report(request, response.status);
   return written && keepAlive;
+}
+
+bool ConnectionSession::WriteSlowly(std::string_view bytes, const Fault& fault) {
+  const size_t step = static_cast<size_t>(std::max<uint64_t>(fault.bytes, 1));
+  for (size_t at = 0; at < bytes.size(); at += step) {
+    if (at > 0 && !host.SleepUnlessStopped(fault.milliseconds)) return false;
+    if (!stream.WriteAll(bytes.substr(at, step))) return false;
+  }
+  return true;
 }
 
 }  // namespace onlineupload::sandbox

@@ -40,6 +40,7 @@ class ConnectionSession {
   std::optional<uint64_t> BodyLength(Request& request);  // nullopt: request already refused
   bool AnswerFaulted(Request& request, const Fault& fault);
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
+  bool WriteSlowly(std::string_view bytes, const Fault& fault);
   void Refuse(Request& request, int status, std::string_view why);
   void AppendBody(Request& request, std::string_view bytes);
 

@@ -56,6 +56,7 @@ struct Fault {
     kDropAfterBytes,  // close the connection after `bytes` bytes of request body
     kStall,           // after `bytes` bytes of request body stop reading and never answer
     kDelay,           // wait `milliseconds` before answering
+    kSlowAnswer,      // send the answer (head and body) `bytes` at a time, `milliseconds` apart
   };
   Kind kind = Kind::kStatus;
   int status = 500;
