@@ -76,9 +76,24 @@ void ConnectionSession::AppendBody(Request& request, std::string_view bytes) {
     const uint64_t room = request.bodyLength < limit ? limit - request.bodyLength : 0;
     return bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(room, bytes.size())));
   };
-  request.body.append(keep(host.BodyLimit()));
+  const std::string_view kept = keep(host.BodyLimit());
+  if (!bodyFile && !bodyFileFailed && request.bodyLength + kept.size() > host.MemoryBodyLimit())
+    StartBodyFile(request);
+  if (bodyFile && !bodyFile->Append(kept)) bodyFileFailed = true;
+  request.body.append(bodyFile ? keep(std::min(host.BodyLimit(), host.MemoryBodyLimit())) : kept);
   request.raw.append(keep(host.RawBodyLimit()));
   request.bodyLength += bytes.size();
+}
+
+// The body so far moves to the file; memory keeps only its start from now on.
+void ConnectionSession::StartBodyFile(Request& request) {
+  bodyFile = host.NewBodyFile();
+  if (!bodyFile || !bodyFile->Append(request.body)) {
+    bodyFile.reset();
+    bodyFileFailed = true;
+    return;
+  }
+  request.bodyFile = bodyFile;
 }
 
 bool ConnectionSession::ReadBody(Request& request, uint64_t upTo) {
@@ -157,12 +172,18 @@ bool ConnectionSession::ServeOne() {
     stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n");
   }
   const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(*length, fault->bytes) : *length;
-  request.body.reserve(
-      static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
+  request.body.reserve(static_cast<size_t>(
+      std::min({readUpTo, host.BodyLimit(), host.MemoryBodyLimit(), kMaxReservation})));
+  bodyFile.reset();
+  bodyFileFailed = false;
   const bool arrived = ReadBody(request, readUpTo);
   request.bodyComplete = request.bodyLength == *length;
   if (!arrived) {
     Refuse(request, 400, "the body is shorter than its Content-Length");
+    return false;
+  }
+  if (bodyFileFailed) {
+    Refuse(request, 507, "the sandbox could not store the body on disk");
     return false;
   }
   if (StopsReadingEarly(fault)) return AnswerFaulted(request, *fault);
