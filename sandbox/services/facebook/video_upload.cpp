@@ -29,8 +29,7 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   const auto account = AuthenticatedAccount(request, context, &refusal);
   if (!account) return refusal;
 
-  const std::string* type = request.Find("Content-Type");
-  const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
+  const MultipartForm form = ParseMultipart(request);
   if (!form.Ok()) return MethodError("(#100) Malformed multipart/form-data body: " + form.error);
   StoredVideo video;
   if (!OptionalField(form, "title", video.title) ||
@@ -41,7 +40,7 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   if (file == nullptr || !file->filename || form.Count("file") != 1) {
     return GraphError("(#353) You must select a video file to upload.", "OAuthException", 353);
   }
-  if (file->content.size() > account->uploadSizeLimit) {
+  if (file->Size() > account->uploadSizeLimit) {
     return GraphError("(#351) The video file is larger than the account's limit of " +
                           std::to_string(account->uploadSizeLimit) + " bytes.",
                       "OAuthException", 351);
@@ -51,7 +50,7 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   video.accountId = account->id;
   video.fileName = *file->filename;
   video.contentType = file->contentType;
-  const auto stored = context.store.AddVideo(video, file->content);
+  const auto stored = context.store.AddVideo(video, *file);
   if (!stored)
     return GraphError("An unexpected error has occurred. Please retry your request later.",
                       "OAuthException", 2);
