@@ -60,6 +60,7 @@ struct Fault {
     kDropAfterBytes,  // close the connection after `bytes` bytes of request body
     kStall,           // after `bytes` bytes of request body stop reading and never answer
     kDelay,           // wait `milliseconds` before answering
+    kThrottle,        // read the request body at no more than `bytes` bytes per second
     kSlowAnswer,      // send the answer (head and body) `bytes` at a time, `milliseconds` apart
   };
   Kind kind = Kind::kStatus;
