@@ -245,9 +245,10 @@ TEST(HttpServerBodyLimit, ALongBodyGoesToAFileForTheRequestOnly) {
   const std::string head = "POST /big HTTP/1.1\r\nHost: a\r\nContent-Length: ";
   const auto longAnswer = ExchangeOnce(server.Port(), head + "20\r\n\r\n0123456789abcdefghij");
   const auto shortAnswer = ExchangeOnce(server.Port(), head + "8\r\n\r\n01234567");
-  const auto chunkedAnswer = ExchangeOnce(
-      server.Port(), "POST /big HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
-                     "a\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n");
+  const auto chunkedAnswer =
+      ExchangeOnce(server.Port(),
+                   "POST /big HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   "a\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n");
   ASSERT_TRUE(longAnswer && shortAnswer && chunkedAnswer);
   EXPECT_EQ(longAnswer->body, "file 01234567 0123456789abcdefghij");
   EXPECT_EQ(shortAnswer->body, "memory 01234567 ");
