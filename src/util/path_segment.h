@@ -1,0 +1,13 @@
+// path_segment.h - percent-encoding of a value that stands as one segment of a request path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace onlineupload {
+
+// The UTF-8 bytes of text with everything but A-Z a-z 0-9 - . _ ~ written as '%' and two
+// upper-case hexadecimal digits, so the value can neither end its segment nor start a query.
+std::string EncodePathSegment(std::u16string_view text);
+
+}  // namespace onlineupload
