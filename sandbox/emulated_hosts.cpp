@@ -16,7 +16,6 @@ const std::vector<std::string>& EmulatedHosts() {
       "api.vimeo.com",
       "accounts.google.com",
       "www.googleapis.com",
-      "oauth2.googleapis.com",
       "gdata.youtube.com",
       "uploads.gdata.youtube.com",
       "www.youtube.com",
