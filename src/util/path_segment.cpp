@@ -15,9 +15,11 @@ bool IsUnreserved(unsigned char c) {
 
 std::string EncodePathSegment(std::u16string_view text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  // "." and ".." would be removed with the segment before them, as dot segments are.
+  const bool dotSegment = text == u"." || text == u"..";
   std::string encoded;
   for (unsigned char c : platform::ConvertWideToUtf8(text)) {
-    if (IsUnreserved(c)) {
+    if (IsUnreserved(c) && !dotSegment) {
       encoded += static_cast<char>(c);
       continue;
     }

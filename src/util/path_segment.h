@@ -7,7 +7,8 @@
 namespace onlineupload {
 
 // The UTF-8 bytes of text with everything but A-Z a-z 0-9 - . _ ~ written as '%' and two
-// upper-case hexadecimal digits, so the value can neither end its segment nor start a query.
+// upper-case hexadecimal digits, so the value can neither end its segment nor start a query; a
+// segment of only "." or ".." has its dots encoded too, so no client removes it as a dot segment.
 std::string EncodePathSegment(std::u16string_view text);
 
 }  // namespace onlineupload
