@@ -63,11 +63,14 @@ Response ErrorPage(const std::string& error) {
                                                  EscapeHtml(error) + "</p>"));
 }
 
-// The text the approval page puts behind its marker, or the loopback redirect's query.
+// The text the approval page puts behind its marker, or the loopback redirect's query. The
+// approval page names the state ahead of a code (so the code runs to the end of the title) and
+// behind an error.
 std::string Outcome(const AuthorizationRequest& checked, const std::string& result) {
   if (!checked.state) return result;
-  return checked.outOfBand ? "state=" + *checked.state + "&" + result
-                           : result + "&state=" + PercentEncode(*checked.state);
+  if (!checked.outOfBand) return result + "&state=" + PercentEncode(*checked.state);
+  if (result.starts_with("error=")) return result + "&state=" + *checked.state;
+  return "state=" + *checked.state + "&" + result;
 }
 
 std::string Destination(const AuthorizationRequest& checked, const std::string& result) {

@@ -14,8 +14,8 @@ namespace onlineupload::sandbox::youtube {
 Response AuthorizationPage(const Request& request, ServiceContext& context);
 
 // Where the browser goes after Allow or Deny: with the out-of-band redirect the approval page
-// (its title "Success code=…" or "Denied error=access_denied", with the state in front of the
-// code when one was given); with a loopback redirect that address with code or error and state.
+// (its title "Success code=…" or "Denied error=access_denied", with a given state in front of
+// the code or behind the error); with a loopback redirect that address with code or error and state.
 // nullopt when the dialog is not valid or the account is unknown.
 std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow,
                                                const std::string& account,
