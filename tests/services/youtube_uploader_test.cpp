@@ -259,6 +259,16 @@ TEST_F(YouTubeUploaderTest, RestoreByRefreshToken) {
   EXPECT_EQ(Text(restored->GetRefreshToken()), refresh);
   ReleaseYouTubeUploader(restored);
 
+  // A host's own client id goes out in the refresh, with its own secret.
+  IOnlineUploader* hosted = CreateYouTubeUploader(&sink);
+  hosted->SetClientId(u"1111111111111.apps.example");
+  hosted->SetClientSecret(u"hostsecret");
+  EXPECT_EQ(hosted->SetRefreshToken(Abi(Wide(refresh))), 0) << "the sandbox knows only its demo";
+  EXPECT_EQ(Sandbox().RequestsTo("accounts.google.com").back().body,
+            "client_id=1111111111111.apps.example&client_secret=hostsecret&refresh_token=" +
+                refresh + "&grant_type=refresh_token");
+  ReleaseYouTubeUploader(hosted);
+
   // A revoked or empty token: 0, no profile read, the access token kept.
   ASSERT_TRUE(Sandbox().Store().Revoke(refresh));
   const size_t profileReads = RequestsTo("gdata.youtube.com", "/feeds/api/users/default");
@@ -448,6 +458,22 @@ TEST_F(YouTubeUploaderTest, OneEntryFileAtATimeAndNoneAfterRelease) {
   EXPECT_TRUE(EntryFiles().empty());
 }
 
+TEST_F(YouTubeUploaderTest, ASecondUploadWhileTheFirstRunsIsRefusedAndLeavesItsEntryFile) {
+  SignIn();
+  sandbox::Fault delay;
+  delay.kind = sandbox::Fault::Kind::kDelay;
+  delay.milliseconds = 1000;
+  Sandbox().InjectFault("uploads.gdata.youtube.com", "/feeds/api", delay);
+  testing::ScopedEnvironment entryFiles("TMPDIR", entryDirectory);
+  ASSERT_EQ(uploader->Upload(u"first", u"", u"", u"Travel", u"", Abi(Wide(videoPath))), 1);
+  EXPECT_EQ(uploader->Upload(u"second", u"", u"", u"Travel", u"", Abi(Wide(videoPath))), 0);
+  EXPECT_EQ(EntryFiles().size(), 1u);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 201);
+  ASSERT_EQ(Sandbox().Store().Videos("youtube").size(), 1u);
+  EXPECT_EQ(Sandbox().Store().Videos("youtube")[0].title, "first");
+}
+
 TEST_F(YouTubeUploaderTest, AnEntryFileThatCannotBeCreatedStartsNoUpload) {
   SignIn();
   testing::ScopedEnvironment nowhere("TMPDIR", files.Path() + "/missing");
@@ -504,6 +530,14 @@ TEST_F(YouTubeUploaderTest, PlaylistsAreCreatedFoundByTitleAndFilled) {
   drop.bytes = 0;
   Sandbox().InjectFault("gdata.youtube.com", "/feeds/api/users/default/playlists", drop);
   EXPECT_EQ(CreatePlaylist(u"Spring", 1), other);
+
+  // A title of any length goes out whole.
+  const std::u16string longTitle(3000, u'\u00e9');
+  const std::string longId = CreatePlaylist(longTitle, 1);
+  const ServiceAnswer playlists = Fetch("http://gdata.youtube.com/feeds/api/users/demouser/playlists");
+  EXPECT_NE(playlists.body.find("<title>" + Utf8(longTitle) + "</title><summary>for the summer"),
+            std::string::npos);
+  EXPECT_NE(playlists.body.find(longId), std::string::npos);
 
   EXPECT_EQ(uploader->AddToPlaylist(Abi(Wide(videoId)), Abi(Wide(id))), 1);
   const ServiceAnswer feed = Fetch("http://gdata.youtube.com/feeds/api/playlists/" + id);
