@@ -43,7 +43,8 @@ std::string Base64(const std::string& text) {
     if (i + 1 < text.size()) group |= static_cast<uint8_t>(text[i + 1]) << 8;
     if (i + 2 < text.size()) group |= static_cast<uint8_t>(text[i + 2]);
     const size_t bytes = std::min<size_t>(3, text.size() - i);
-    for (size_t k = 0; k < 4; ++k) encoded += k <= bytes ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
+    for (size_t k = 0; k < 4; ++k)
+      encoded += k <= bytes ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
   }
   return encoded;
 }
@@ -53,13 +54,17 @@ std::string Title(const RawResponse& page) {
   return page.body.substr(start, page.body.find("</title>") - start);
 }
 
-std::string UploadEntry(const std::string& title, const std::string& category,
-                        const std::string& scheme =
-                            "http://gdata.youtube.com/schemas/2007/categories.cat") {
+std::string UploadEntry(
+    const std::string& title, const std::string& category,
+    const std::string& scheme = "http://gdata.youtube.com/schemas/2007/categories.cat") {
   return "<?xml version='1.0'?><a:entry xmlns:a='http://www.w3.org/2005/Atom' "
          "xmlns:m='http://search.yahoo.com/mrss/' xmlns:yt='http://gdata.youtube.com/schemas/2007'>"
-         "<m:group><m:title>" + title + "</m:title><m:description>About &amp; more</m:description>"
-         "<m:category scheme='" + scheme + "'>" + category + "</m:category>"
+         "<m:group><m:title>" +
+         title +
+         "</m:title><m:description>About &amp; more</m:description>"
+         "<m:category scheme='" +
+         scheme + "'>" + category +
+         "</m:category>"
          "<m:keywords>a, b</m:keywords><yt:private/></m:group></a:entry>";
 }
 
@@ -103,8 +108,9 @@ class YouTubeSandboxTest : public onlineupload::testing::SandboxTest {
       const std::string marker = "\"" + name + "\" : \"";
       const size_t start = answer->body.find(marker);
       if (start == std::string::npos) return std::string();
-      return answer->body.substr(start + marker.size(),
-                                 answer->body.find('"', start + marker.size()) - start - marker.size());
+      return answer->body.substr(
+          start + marker.size(),
+          answer->body.find('"', start + marker.size()) - start - marker.size());
     };
     return {value("access_token"), value("refresh_token")};
   }
@@ -148,7 +154,8 @@ TEST_F(YouTubeSandboxTest, TheSignInPageAcceptsTheInstalledApplicationOnly) {
       {"no redirect", base + "&client_id=" + kClientId},
       {"token response type", "/o/oauth2/auth?response_type=token&scope=x&client_id=" + kClientId +
                                   "&redirect_uri=" + kOob},
-      {"no scope", "/o/oauth2/auth?response_type=code&client_id=" + kClientId + "&redirect_uri=" + kOob},
+      {"no scope",
+       "/o/oauth2/auth?response_type=code&client_id=" + kClientId + "&redirect_uri=" + kOob},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
@@ -174,18 +181,22 @@ TEST_F(YouTubeSandboxTest, TheApprovalPageTitleCarriesTheOutcome) {
     SCOPED_TRACE(c.name);
     const std::string next =
         Sandbox().FollowConsent("https://accounts.google.com" + kAuthPath + c.query, c.allow);
-    ASSERT_TRUE(next.starts_with("https://accounts.google.com/o/oauth2/approval?response=")) << next;
-    const auto page = Https("accounts.google.com",
-                            Get("accounts.google.com", next.substr(std::string("https://accounts.google.com").size())));
+    ASSERT_TRUE(next.starts_with("https://accounts.google.com/o/oauth2/approval?response="))
+        << next;
+    const auto page = Https(
+        "accounts.google.com",
+        Get("accounts.google.com", next.substr(std::string("https://accounts.google.com").size())));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_TRUE(Title(*page).starts_with(EscapeHtml(c.titleStart))) << Title(*page);
   }
   // A loopback redirect gets code (or error) and state in its query, as standard clients expect.
-  const std::string loopback = "/o/oauth2/auth?response_type=code&scope=https://gdata.youtube.com"
-                               "&client_id=" + kClientId +
-                               "&redirect_uri=http://127.0.0.1:8123/cb&state=abc";
-  const std::string allowed = Sandbox().FollowConsent("https://accounts.google.com" + loopback, true);
+  const std::string loopback =
+      "/o/oauth2/auth?response_type=code&scope=https://gdata.youtube.com"
+      "&client_id=" +
+      kClientId + "&redirect_uri=http://127.0.0.1:8123/cb&state=abc";
+  const std::string allowed =
+      Sandbox().FollowConsent("https://accounts.google.com" + loopback, true);
   EXPECT_TRUE(allowed.starts_with("http://127.0.0.1:8123/cb?code=4%2F")) << allowed;
   EXPECT_TRUE(allowed.ends_with("&state=abc")) << allowed;
   EXPECT_EQ(Sandbox().FollowConsent("https://accounts.google.com" + loopback, false),
@@ -204,9 +215,8 @@ TEST_F(YouTubeSandboxTest, TheTokenEndpointAnswersInGooglesSpacedJson) {
 
   // Client credentials in an HTTP Basic header instead of the body.
   const std::string basic = "Authorization: Basic " + Base64(kClientId + ":" + kSecret) + "\r\n";
-  const auto viaBasic = Token("code=" + CodeFor() + "&redirect_uri=" + kOob +
-                                  "&grant_type=authorization_code",
-                              basic);
+  const auto viaBasic = Token(
+      "code=" + CodeFor() + "&redirect_uri=" + kOob + "&grant_type=authorization_code", basic);
   EXPECT_EQ(viaBasic->status, 200) << viaBasic->body;
 
   // Online access brings no refresh token.
@@ -226,16 +236,19 @@ TEST_F(YouTubeSandboxTest, TheTokenEndpointRefusesWhatGoogleRefuses) {
     int status;
     std::string error;
   } cases[] = {
-      {"wrong secret", "code=" + fresh + "&client_id=" + kClientId + "&client_secret=x" +
-                           "&redirect_uri=" + kOob + "&grant_type=authorization_code",
+      {"wrong secret",
+       "code=" + fresh + "&client_id=" + kClientId + "&client_secret=x" + "&redirect_uri=" + kOob +
+           "&grant_type=authorization_code",
        401, "invalid_client"},
-      {"unknown client", "code=" + fresh + "&client_id=1.apps&client_secret=" + kSecret +
-                             "&redirect_uri=" + kOob + "&grant_type=authorization_code",
+      {"unknown client",
+       "code=" + fresh + "&client_id=1.apps&client_secret=" + kSecret + "&redirect_uri=" + kOob +
+           "&grant_type=authorization_code",
        401, "invalid_client"},
       {"reused code", ExchangeBody(used), 400, "invalid_grant"},
       {"unknown code", ExchangeBody("4/nothing"), 400, "invalid_grant"},
-      {"other redirect", "code=" + fresh + "&client_id=" + kClientId + "&client_secret=" + kSecret +
-                             "&redirect_uri=http://localhost/&grant_type=authorization_code",
+      {"other redirect",
+       "code=" + fresh + "&client_id=" + kClientId + "&client_secret=" + kSecret +
+           "&redirect_uri=http://localhost/&grant_type=authorization_code",
        400, "redirect_uri_mismatch"},
       {"no grant type", "code=" + fresh + "&client_id=" + kClientId + "&client_secret=" + kSecret,
        400, "invalid_request"},
@@ -248,7 +261,8 @@ TEST_F(YouTubeSandboxTest, TheTokenEndpointRefusesWhatGoogleRefuses) {
     const auto answer = Token(c.body);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, c.status);
-    EXPECT_TRUE(answer->body.starts_with("{\n  \"error\" : \"" + c.error + "\",\n")) << answer->body;
+    EXPECT_TRUE(answer->body.starts_with("{\n  \"error\" : \"" + c.error + "\",\n"))
+        << answer->body;
   }
   EXPECT_EQ(Http(Post("accounts.google.com", "/o/oauth2/token", kForm, good))->status, 403)
       << "secrets only over TLS";
@@ -272,22 +286,26 @@ TEST_F(YouTubeSandboxTest, RefreshGivesANewAccessTokenUntilRevoked) {
 
 TEST_F(YouTubeSandboxTest, TokenInformationFallsWithTheClock) {
   const std::string access = SignIn().first;
-  const auto first = Https("www.googleapis.com",
-                           Get("www.googleapis.com", "/oauth2/v1/tokeninfo?access_token=" + access));
+  const auto first =
+      Https("www.googleapis.com",
+            Get("www.googleapis.com", "/oauth2/v1/tokeninfo?access_token=" + access));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
-  EXPECT_TRUE(first->body.starts_with("{\n \"issued_to\": \"" + kClientId + "\",\n")) << first->body;
-  EXPECT_NE(first->body.find("\n \"scope\": \"https://gdata.youtube.com\",\n \"expires_in\": 3599,\n"),
-            std::string::npos)
+  EXPECT_TRUE(first->body.starts_with("{\n \"issued_to\": \"" + kClientId + "\",\n"))
+      << first->body;
+  EXPECT_NE(
+      first->body.find("\n \"scope\": \"https://gdata.youtube.com\",\n \"expires_in\": 3599,\n"),
+      std::string::npos)
       << first->body;
   Sandbox().AdvanceClock(599s);
-  const auto later = Https("www.googleapis.com",
-                           Post("www.googleapis.com", "/oauth2/v1/tokeninfo", kForm, "access_token=" + access));
+  const auto later = Https("www.googleapis.com", Post("www.googleapis.com", "/oauth2/v1/tokeninfo",
+                                                      kForm, "access_token=" + access));
   EXPECT_NE(later->body.find("\"expires_in\": 3000,"), std::string::npos) << later->body;
   const auto bad = Https("www.googleapis.com",
                          Get("www.googleapis.com", "/oauth2/v1/tokeninfo?access_token=ya29.x"));
   EXPECT_EQ(bad->status, 400);
-  EXPECT_EQ(bad->body, "{\n \"error\": \"invalid_token\",\n \"error_description\": \"Invalid Value\"\n}");
+  EXPECT_EQ(bad->body,
+            "{\n \"error\": \"invalid_token\",\n \"error_description\": \"Invalid Value\"\n}");
   const auto unknown = Https("www.googleapis.com", Get("www.googleapis.com", "/nothing"));
   EXPECT_EQ(unknown->status, 404);
   EXPECT_TRUE(unknown->body.starts_with("{\n \"error\": {")) << unknown->body;
@@ -298,17 +316,21 @@ TEST_F(YouTubeSandboxTest, TheCategoryDocumentUsesThePrefixesAsWritten) {
   ASSERT_TRUE(document);
   EXPECT_EQ(document->status, 200);
   const std::string& xml = document->body;
-  EXPECT_TRUE(xml.starts_with("<?xml version='1.0' encoding='UTF-8'?><app:categories "
-                              "xmlns:app='http://www.w3.org/2007/app' "))
+  EXPECT_TRUE(
+      xml.starts_with("<?xml version='1.0' encoding='UTF-8'?><app:categories "
+                      "xmlns:app='http://www.w3.org/2007/app' "))
       << xml;
   EXPECT_EQ(xml.find(" xmlns='"), std::string::npos) << "no default namespace";
-  EXPECT_NE(xml.find("scheme='http://gdata.youtube.com/schemas/2007/categories.cat'"), std::string::npos);
+  EXPECT_NE(xml.find("scheme='http://gdata.youtube.com/schemas/2007/categories.cat'"),
+            std::string::npos);
   EXPECT_NE(xml.find("<atom:category term='Film' label='Film &amp; Animation' xml:lang='en-US'>"
                      "<yt:assignable/>"),
             std::string::npos);
-  EXPECT_NE(xml.find("<atom:category term='Movies' label='Movies' xml:lang='en-US'><yt:deprecated/>"),
+  EXPECT_NE(
+      xml.find("<atom:category term='Movies' label='Movies' xml:lang='en-US'><yt:deprecated/>"),
+      std::string::npos);
+  EXPECT_NE(xml.find("<atom:category term='Shows' xml:lang='en-US'><yt:assignable/>"),
             std::string::npos);
-  EXPECT_NE(xml.find("<atom:category term='Shows' xml:lang='en-US'><yt:assignable/>"), std::string::npos);
 }
 
 TEST_F(YouTubeSandboxTest, TheProfileNeedsAValidTokenOverTls) {
@@ -317,7 +339,8 @@ TEST_F(YouTubeSandboxTest, TheProfileNeedsAValidTokenOverTls) {
       "<yt:maxUploadDuration seconds='900'/><yt:username display='Demo User'>demouser</yt:username>"
       "</entry>";
   for (const std::string& request :
-       {Get("gdata.youtube.com", "/feeds/api/users/default", "Authorization: Bearer " + access + "\r\n"),
+       {Get("gdata.youtube.com", "/feeds/api/users/default",
+            "Authorization: Bearer " + access + "\r\n"),
         Get("gdata.youtube.com", "/feeds/api/users/default?v=2.1&access_token=" + access)}) {
     const auto profile = Https("gdata.youtube.com", request);
     ASSERT_TRUE(profile);
@@ -328,8 +351,9 @@ TEST_F(YouTubeSandboxTest, TheProfileNeedsAValidTokenOverTls) {
   ExpectGDataError(Http(Get("gdata.youtube.com", "/feeds/api/users/default",
                             "Authorization: Bearer " + access + "\r\n")),
                    403, "HttpsRequiredException");
-  ExpectGDataError(Http(Get("gdata.youtube.com", "/feeds/api/users/default?access_token=" + access)),
-                   403, "HttpsRequiredException");
+  ExpectGDataError(
+      Http(Get("gdata.youtube.com", "/feeds/api/users/default?access_token=" + access)), 403,
+      "HttpsRequiredException");
   ExpectGDataError(Https("gdata.youtube.com", Get("gdata.youtube.com", "/feeds/api/users/default")),
                    401, "InvalidToken");
   Sandbox().AdvanceClock(3601s);
@@ -340,21 +364,22 @@ TEST_F(YouTubeSandboxTest, TheProfileNeedsAValidTokenOverTls) {
   EXPECT_EQ(Http(Get("gdata.youtube.com", "/feeds/api/users/demouser"))->status, 200);
   ExpectGDataError(Http(Get("gdata.youtube.com", "/feeds/api/users/nobody")), 404,
                    "ResourceNotFoundException");
-  ExpectGDataError(Http(Get("gdata.youtube.com", "/nothing/here")), 404, "ResourceNotFoundException");
+  ExpectGDataError(Http(Get("gdata.youtube.com", "/nothing/here")), 404,
+                   "ResourceNotFoundException");
 }
 
 TEST_F(YouTubeSandboxTest, TheDirectUploadStoresTheEntrysMetadata) {
   const std::string access = SignIn().first;
-  const auto answer =
-      Upload(UploadBody(UploadEntry("Sea &lt;3", "Travel")),
-             Authorized(access) + "Slug: clip.mp4\r\nGData-Version: 2\r\n");
+  const auto answer = Upload(UploadBody(UploadEntry("Sea &lt;3", "Travel")),
+                             Authorized(access) + "Slug: clip.mp4\r\nGData-Version: 2\r\n");
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->status, 201) << answer->body;
   const std::vector<StoredVideo> videos = Sandbox().Store().Videos("youtube");
   ASSERT_EQ(videos.size(), 1u);
   const StoredVideo& video = videos[0];
-  EXPECT_NE(answer->body.find("<id>http://gdata.youtube.com/feeds/api/videos/" + video.id + "</id>"),
-            std::string::npos)
+  EXPECT_NE(
+      answer->body.find("<id>http://gdata.youtube.com/feeds/api/videos/" + video.id + "</id>"),
+      std::string::npos)
       << answer->body;
   EXPECT_EQ(video.title, "Sea <3");
   EXPECT_EQ(video.description, "About & more");
@@ -390,14 +415,16 @@ TEST_F(YouTubeSandboxTest, TheDirectUploadRefusesWhatYouTubeRefuses) {
        "Authorization: Bearer " + access + "\r\nX-GData-Key: key=AI39siX\r\n" + slug, 403,
        "InvalidDeveloperKey"},
       {"no Slug", good, Authorized(access), 400, "required"},
-      {"Atom part misnamed", UploadBody(UploadEntry("t", "Travel"), "entry"), Authorized(access) + slug,
-       400, "ParseException"},
+      {"Atom part misnamed", UploadBody(UploadEntry("t", "Travel"), "entry"),
+       Authorized(access) + slug, 400, "ParseException"},
       {"video part not named as the Slug", UploadBody(UploadEntry("t", "Travel"), "xml", "file"),
        Authorized(access) + slug, 400, "ParseException"},
-      {"not XML", UploadBody("<entry><unclosed>"), Authorized(access) + slug, 400, "ParseException"},
+      {"not XML", UploadBody("<entry><unclosed>"), Authorized(access) + slug, 400,
+       "ParseException"},
       {"two roots", UploadBody(UploadEntry("t", "Travel") + "<entry/>"), Authorized(access) + slug,
        400, "ParseException"},
-      {"no title", UploadBody(UploadEntry("", "Travel")), Authorized(access) + slug, 400, "required"},
+      {"no title", UploadBody(UploadEntry("", "Travel")), Authorized(access) + slug, 400,
+       "required"},
       {"category not assignable", UploadBody(UploadEntry("t", "Movies")), Authorized(access) + slug,
        400, "invalid_value"},
       {"other scheme", UploadBody(UploadEntry("t", "Travel", "http://example/")),
@@ -408,10 +435,10 @@ TEST_F(YouTubeSandboxTest, TheDirectUploadRefusesWhatYouTubeRefuses) {
     ExpectGDataError(Upload(c.body, c.headers), c.status, c.code);
   }
   EXPECT_TRUE(Sandbox().Store().Videos("youtube").empty());
-  ExpectGDataError(Http(Post("uploads.gdata.youtube.com", "/feeds/api/users/default/uploads",
-                             "multipart/form-data; boundary=" + kBoundary, good,
-                             Authorized(access) + slug)),
-                   403, "HttpsRequiredException");
+  ExpectGDataError(
+      Http(Post("uploads.gdata.youtube.com", "/feeds/api/users/default/uploads",
+                "multipart/form-data; boundary=" + kBoundary, good, Authorized(access) + slug)),
+      403, "HttpsRequiredException");
 }
 
 TEST_F(YouTubeSandboxTest, PlaylistsAreCreatedListedAndFilled) {
@@ -419,7 +446,8 @@ TEST_F(YouTubeSandboxTest, PlaylistsAreCreatedListedAndFilled) {
   const std::string other = SignIn("Verified Channel").first;
   const std::string entry =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<entry xmlns=\"http://www.w3.org/2005/Atom\"\n"
-      "xmlns:yt=\"http://gdata.youtube.com/schemas/2007\">\n<title type=\"text\">A &amp; B</title>\n"
+      "xmlns:yt=\"http://gdata.youtube.com/schemas/2007\">\n<title type=\"text\">A &amp; "
+      "B</title>\n"
       "<summary>s</summary>\n</entry>\n";
   auto create = [&](const std::string& token) {
     return Https("gdata.youtube.com",
@@ -435,22 +463,37 @@ TEST_F(YouTubeSandboxTest, PlaylistsAreCreatedListedAndFilled) {
 
   const auto feed = Http(Get("gdata.youtube.com", "/feeds/api/users/demouser/playlists?v=2"));
   ASSERT_EQ(feed->status, 200);
-  EXPECT_NE(feed->body.find("<title>A &amp; B</title><summary>s</summary><yt:countHint>0</yt:countHint>"
-                            "<yt:playlistId>" + id + "</yt:playlistId>"),
-            std::string::npos)
+  EXPECT_NE(
+      feed->body.find("<title>A &amp; B</title><summary>s</summary><yt:countHint>0</yt:countHint>"
+                      "<yt:playlistId>" +
+                      id + "</yt:playlistId>"),
+      std::string::npos)
       << feed->body;
 
-  Sandbox().Store().AddVideo(StoredVideo{"youtube", "vid00000001", "UCx7Jm2QdV4pL9sKe3RtWb8A", "clip", "", "clip.mp4", "", "", 0, 0, {}}, "x");
+  Sandbox().Store().AddVideo(StoredVideo{"youtube",
+                                         "vid00000001",
+                                         "UCx7Jm2QdV4pL9sKe3RtWb8A",
+                                         "clip",
+                                         "",
+                                         "clip.mp4",
+                                         "",
+                                         "",
+                                         0,
+                                         0,
+                                         {}},
+                             "x");
   auto add = [&](const std::string& token, const std::string& playlist, const std::string& video) {
-    return Https("gdata.youtube.com",
-                 Post("gdata.youtube.com", "/feeds/api/playlists/" + playlist, "application/atom+xml",
-                      "<entry xmlns='http://www.w3.org/2005/Atom'><id>" + video + "</id></entry>",
-                      Authorized(token)));
+    return Https(
+        "gdata.youtube.com",
+        Post("gdata.youtube.com", "/feeds/api/playlists/" + playlist, "application/atom+xml",
+             "<entry xmlns='http://www.w3.org/2005/Atom'><id>" + video + "</id></entry>",
+             Authorized(token)));
   };
   EXPECT_EQ(add(access, id, "vid00000001")->status, 201);
   ExpectGDataError(add(access, id, "nosuchvideo"), 400, "invalid_value");
   ExpectGDataError(add(other, id, "vid00000001"), 403, "ServiceForbiddenException");
-  ExpectGDataError(add(access, "0000000000000000", "vid00000001"), 404, "ResourceNotFoundException");
+  ExpectGDataError(add(access, "0000000000000000", "vid00000001"), 404,
+                   "ResourceNotFoundException");
   ExpectGDataError(add("ya29.bad", id, "vid00000001"), 401, "InvalidToken");
   const auto members = Http(Get("gdata.youtube.com", "/feeds/api/playlists/" + id));
   EXPECT_NE(members->body.find("<yt:videoid>vid00000001</yt:videoid>"), std::string::npos);

@@ -113,7 +113,8 @@ class YouTubeUploaderTest : public testing::SandboxTest {
   }
   size_t RequestsTo(const std::string& host, const std::string& path) {
     size_t count = 0;
-    for (const sandbox::Request& request : Sandbox().RequestsTo(host)) count += request.path == path;
+    for (const sandbox::Request& request : Sandbox().RequestsTo(host))
+      count += request.path == path;
     return count;
   }
   std::string VideoUrl() {
@@ -154,7 +155,8 @@ class YouTubeUploaderTest : public testing::SandboxTest {
 
   testing::TemporaryDirectory files;
   const std::string entryDirectory = files.Path() + "/entries";
-  const std::string videoPath = files.WriteFile("holiday clip.mp4", std::string("\x00\x01", 2) + std::string(40000, 'v'));
+  const std::string videoPath =
+      files.WriteFile("holiday clip.mp4", std::string("\x00\x01", 2) + std::string(40000, 'v'));
   RecordingSink sink;
   IOnlineUploader* uploader = nullptr;
 };
@@ -193,9 +195,9 @@ TEST_F(YouTubeUploaderTest, SignInByTheResultPagesTitle) {
   const std::vector<sandbox::Request> exchanges = Sandbox().RequestsTo("accounts.google.com");
   ASSERT_EQ(RequestsTo("accounts.google.com", "/o/oauth2/token"), 1u);
   const sandbox::Request& exchange = exchanges.back();
-  EXPECT_EQ(exchange.body, "code=4%2F" + code.substr(2) + "&client_id=" +
-                               ONLINEUPLOAD_YOUTUBE_CLIENT_ID + "&client_secret=" +
-                               ONLINEUPLOAD_YOUTUBE_CLIENT_SECRET +
+  EXPECT_EQ(exchange.body, "code=4%2F" + code.substr(2) +
+                               "&client_id=" + ONLINEUPLOAD_YOUTUBE_CLIENT_ID +
+                               "&client_secret=" + ONLINEUPLOAD_YOUTUBE_CLIENT_SECRET +
                                "&redirect_uri=urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob"
                                "&grant_type=authorization_code");
   EXPECT_EQ(RequestsTo("gdata.youtube.com", "/feeds/api/users/default"), 1u);
@@ -339,13 +341,20 @@ TEST_F(YouTubeUploaderTest, ProfileWithoutDisplayNameOrMaximumDuration) {
 TEST_F(YouTubeUploaderTest, CategoriesAreTheAssignableOnesWithTermAndLabel) {
   ASSERT_EQ(uploader->LoadCategories(), 1);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Film", "Film & Animation"}, {"Autos", "Autos & Vehicles"},
-      {"Music", "Music"},           {"Animals", "Pets & Animals"},
-      {"Sports", "Sports"},         {"Travel", "Travel & Events"},
-      {"Games", "Gaming"},          {"People", "People & Blogs"},
-      {"Comedy", "Comedy"},         {"Entertainment", "Entertainment"},
-      {"News", "News & Politics"},  {"Howto", "Howto & Style"},
-      {"Education", "Education"},   {"Tech", "Science & Technology"},
+      {"Film", "Film & Animation"},
+      {"Autos", "Autos & Vehicles"},
+      {"Music", "Music"},
+      {"Animals", "Pets & Animals"},
+      {"Sports", "Sports"},
+      {"Travel", "Travel & Events"},
+      {"Games", "Gaming"},
+      {"People", "People & Blogs"},
+      {"Comedy", "Comedy"},
+      {"Entertainment", "Entertainment"},
+      {"News", "News & Politics"},
+      {"Howto", "Howto & Style"},
+      {"Education", "Education"},
+      {"Tech", "Science & Technology"},
       {"Nonprofit", "Nonprofits & Activism"}};
   ASSERT_EQ(uploader->GetCategoryCount(), static_cast<int32_t>(expected.size()))
       << "Shortmov, Movies and Trailers are not assignable; Shows has no label";
@@ -534,7 +543,8 @@ TEST_F(YouTubeUploaderTest, PlaylistsAreCreatedFoundByTitleAndFilled) {
   // A title of any length goes out whole.
   const std::u16string longTitle(3000, u'\u00e9');
   const std::string longId = CreatePlaylist(longTitle, 1);
-  const ServiceAnswer playlists = Fetch("http://gdata.youtube.com/feeds/api/users/demouser/playlists");
+  const ServiceAnswer playlists =
+      Fetch("http://gdata.youtube.com/feeds/api/users/demouser/playlists");
   EXPECT_NE(playlists.body.find("<title>" + Utf8(longTitle) + "</title><summary>for the summer"),
             std::string::npos);
   EXPECT_NE(playlists.body.find(longId), std::string::npos);

@@ -14,8 +14,10 @@ using Scope = std::map<std::string, std::string>;  // prefix ("" for the default
 bool Convert(const pugi::xml_node& node, Scope scope, XmlElement& element, std::string* error) {
   for (const pugi::xml_attribute& attribute : node.attributes()) {
     const std::string name = attribute.name();
-    if (name == "xmlns") scope[""] = attribute.value();
-    else if (name.starts_with("xmlns:")) scope[name.substr(6)] = attribute.value();
+    if (name == "xmlns")
+      scope[""] = attribute.value();
+    else if (name.starts_with("xmlns:"))
+      scope[name.substr(6)] = attribute.value();
   }
   const std::string qualified = node.name();
   const size_t colon = qualified.find(':');
@@ -29,7 +31,8 @@ bool Convert(const pugi::xml_node& node, Scope scope, XmlElement& element, std::
   element.local = colon == std::string::npos ? qualified : qualified.substr(colon + 1);
   for (const pugi::xml_attribute& attribute : node.attributes()) {
     const std::string name = attribute.name();
-    if (name != "xmlns" && !name.starts_with("xmlns:")) element.attributes[name] = attribute.value();
+    if (name != "xmlns" && !name.starts_with("xmlns:"))
+      element.attributes[name] = attribute.value();
   }
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -58,9 +61,8 @@ const std::string* XmlElement::Attribute(std::string_view name) const {
 
 std::optional<XmlElement> ParseXmlTree(std::string_view text, std::string* error) {
   pugi::xml_document document;
-  const pugi::xml_parse_result parsed =
-      document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration,
-                           pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = document.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
   if (!parsed) {
     *error = std::string("not well-formed XML: ") + parsed.description();
     return std::nullopt;

@@ -11,10 +11,10 @@
 namespace onlineupload::sandbox::youtube {
 
 struct XmlElement {
-  std::string ns;     // namespace URI; empty for none
-  std::string local;  // name without prefix
+  std::string ns;                                 // namespace URI; empty for none
+  std::string local;                              // name without prefix
   std::map<std::string, std::string> attributes;  // as written, namespace declarations left out
-  std::string text;   // the element's own character data (entities decoded)
+  std::string text;  // the element's own character data (entities decoded)
   std::vector<XmlElement> children;
 
   // The first child with that namespace and local name, or null.

@@ -19,15 +19,24 @@ struct Category {
 
 const std::vector<Category>& Categories() {
   static const std::vector<Category> categories = {
-      {"Film", "Film & Animation", true},    {"Autos", "Autos & Vehicles", true},
-      {"Music", "Music", true},              {"Animals", "Pets & Animals", true},
-      {"Sports", "Sports", true},            {"Shortmov", "Short Movies", false},
-      {"Travel", "Travel & Events", true},   {"Games", "Gaming", true},
-      {"People", "People & Blogs", true},    {"Comedy", "Comedy", true},
-      {"Entertainment", "Entertainment", true}, {"News", "News & Politics", true},
-      {"Howto", "Howto & Style", true},      {"Education", "Education", true},
-      {"Tech", "Science & Technology", true}, {"Nonprofit", "Nonprofits & Activism", true},
-      {"Movies", "Movies", false},           {"Shows", nullptr, true},
+      {"Film", "Film & Animation", true},
+      {"Autos", "Autos & Vehicles", true},
+      {"Music", "Music", true},
+      {"Animals", "Pets & Animals", true},
+      {"Sports", "Sports", true},
+      {"Shortmov", "Short Movies", false},
+      {"Travel", "Travel & Events", true},
+      {"Games", "Gaming", true},
+      {"People", "People & Blogs", true},
+      {"Comedy", "Comedy", true},
+      {"Entertainment", "Entertainment", true},
+      {"News", "News & Politics", true},
+      {"Howto", "Howto & Style", true},
+      {"Education", "Education", true},
+      {"Tech", "Science & Technology", true},
+      {"Nonprofit", "Nonprofits & Activism", true},
+      {"Movies", "Movies", false},
+      {"Shows", nullptr, true},
       {"Trailers", "Trailers", false},
   };
   return categories;

@@ -12,18 +12,20 @@ Response GDataError(int status, const std::string& domain, const std::string& co
   std::string xml = "<?xml version='1.0' encoding='UTF-8'?><errors><error><domain>" +
                     EscapeHtml(domain) + "</domain><code>" + EscapeHtml(code) + "</code>";
   if (!locationType.empty()) {
-    xml += "<location type='" + EscapeHtml(locationType) + "'>" + EscapeHtml(location) +
-           "</location>";
+    xml +=
+        "<location type='" + EscapeHtml(locationType) + "'>" + EscapeHtml(location) + "</location>";
   }
-  if (!internalReason.empty()) xml += "<internalReason>" + EscapeHtml(internalReason) + "</internalReason>";
+  if (!internalReason.empty())
+    xml += "<internalReason>" + EscapeHtml(internalReason) + "</internalReason>";
   xml += "</error></errors>";
   return TextResponse(status, std::move(xml), "application/vnd.google.gdata.error+xml");
 }
 
 Response InvalidTokenError(const std::string& reason) {
-  Response response =
-      GDataError(401, "yt:authentication", "InvalidToken", reason, "header", "Authorization: Bearer");
-  response.headers.push_back({"WWW-Authenticate", "Bearer realm=\"https://www.google.com/accounts/AuthSubRequest\""});
+  Response response = GDataError(401, "yt:authentication", "InvalidToken", reason, "header",
+                                 "Authorization: Bearer");
+  response.headers.push_back(
+      {"WWW-Authenticate", "Bearer realm=\"https://www.google.com/accounts/AuthSubRequest\""});
   return response;
 }
 

@@ -38,18 +38,21 @@ std::optional<AuthorizationRequest> CheckAuthorization(const Request& request, s
     return std::nullopt;
   }
   const std::string* redirect = Single(*query, "redirect_uri");
-  const bool outOfBand = redirect != nullptr && (*redirect == kOutOfBandRedirect ||
-                                                 *redirect == std::string(kOutOfBandRedirect) + ":auto");
+  const bool outOfBand =
+      redirect != nullptr &&
+      (*redirect == kOutOfBandRedirect || *redirect == std::string(kOutOfBandRedirect) + ":auto");
   if (redirect == nullptr || (!outOfBand && !IsLoopbackRedirect(*redirect))) {
-    *error = "redirect_uri_mismatch: The redirect URI in the request did not match a registered "
-             "redirect URI.";
+    *error =
+        "redirect_uri_mismatch: The redirect URI in the request did not match a registered "
+        "redirect URI.";
     return std::nullopt;
   }
   const std::string* type = Single(*query, "response_type");
   const std::string* scope = Single(*query, "scope");
   if (type == nullptr || *type != "code" || scope == nullptr || scope->empty()) {
-    *error = type == nullptr || *type != "code" ? "unsupported_response_type"
-                                                : "invalid_request: Missing required parameter: scope";
+    *error = type == nullptr || *type != "code"
+                 ? "unsupported_response_type"
+                 : "invalid_request: Missing required parameter: scope";
     return std::nullopt;
   }
   AuthorizationRequest checked{*redirect, *scope, std::nullopt, "offline", outOfBand};
@@ -59,8 +62,9 @@ std::optional<AuthorizationRequest> CheckAuthorization(const Request& request, s
 }
 
 Response ErrorPage(const std::string& error) {
-  return HtmlResponse(400, HtmlPage("Error", "<h1>400. That's an error.</h1>\n<p>Error: " +
-                                                 EscapeHtml(error) + "</p>"));
+  return HtmlResponse(
+      400,
+      HtmlPage("Error", "<h1>400. That's an error.</h1>\n<p>Error: " + EscapeHtml(error) + "</p>"));
 }
 
 // The text the approval page puts behind its marker, or the loopback redirect's query. The
@@ -123,15 +127,15 @@ Response ApprovalPage(const Request& request) {
   if (response == nullptr) return ErrorPage("invalid_request: Missing response.");
   const size_t code = response->find("code=");
   if (response->starts_with("error=")) {
-    return HtmlResponse(200, HtmlPage("Denied " + *response,
-                                      "<p>You denied access to the application.</p>"));
+    return HtmlResponse(
+        200, HtmlPage("Denied " + *response, "<p>You denied access to the application.</p>"));
   }
   if (code == std::string::npos) return ErrorPage("invalid_request: Unknown response.");
-  return HtmlResponse(
-      200, HtmlPage("Success " + *response,
-                    "<p>Please copy this code, switch to your application and paste it "
-                    "there:</p>\n<input id=\"code\" type=\"text\" readonly value=\"" +
-                        EscapeHtml(response->substr(code + 5)) + "\">"));
+  return HtmlResponse(200,
+                      HtmlPage("Success " + *response,
+                               "<p>Please copy this code, switch to your application and paste it "
+                               "there:</p>\n<input id=\"code\" type=\"text\" readonly value=\"" +
+                                   EscapeHtml(response->substr(code + 5)) + "\">"));
 }
 
 }  // namespace onlineupload::sandbox::youtube

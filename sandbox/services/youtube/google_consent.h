@@ -15,11 +15,10 @@ Response AuthorizationPage(const Request& request, ServiceContext& context);
 
 // Where the browser goes after Allow or Deny: with the out-of-band redirect the approval page
 // (its title "Success code=…" or "Denied error=access_denied", with a given state in front of
-// the code or behind the error); with a loopback redirect that address with code or error and state.
-// nullopt when the dialog is not valid or the account is unknown.
+// the code or behind the error); with a loopback redirect that address with code or error and
+// state. nullopt when the dialog is not valid or the account is unknown.
 std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow,
-                                               const std::string& account,
-                                               ServiceContext& context);
+                                               const std::string& account, ServiceContext& context);
 
 // GET /o/oauth2/approval?response=…: the page the host reads the title of.
 Response ApprovalPage(const Request& request);

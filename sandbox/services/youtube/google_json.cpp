@@ -24,9 +24,9 @@ std::string TokenEndpointJson(const JsonMembers& members) { return Layout(member
 std::string TokenInfoJson(const JsonMembers& members) { return Layout(members, " ", ": "); }
 
 Response TokenEndpointError(int status, const std::string& error, const std::string& description) {
-  Response response = JsonResponse(
-      status, TokenEndpointJson({{"error", JsonString(error)},
-                                 {"error_description", JsonString(description)}}));
+  Response response =
+      JsonResponse(status, TokenEndpointJson({{"error", JsonString(error)},
+                                              {"error_description", JsonString(description)}}));
   response.headers.push_back({"Cache-Control", "no-cache, no-store, max-age=0, must-revalidate"});
   return response;
 }

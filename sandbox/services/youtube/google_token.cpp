@@ -56,7 +56,8 @@ std::optional<Client> ClientOf(const Request& request, const FormFields& fields)
 
 std::optional<FormFields> FormBody(const Request& request, Response* refusal) {
   const std::string* type = request.Find("Content-Type");
-  const std::string mediaType = type != nullptr ? ToLowerAscii(type->substr(0, type->find(';'))) : "";
+  const std::string mediaType =
+      type != nullptr ? ToLowerAscii(type->substr(0, type->find(';'))) : "";
   if (request.method != "POST" || mediaType != "application/x-www-form-urlencoded") {
     *refusal = TokenEndpointError(400, "invalid_request",
                                   "Token requests are POSTs with a form-encoded body.");
@@ -98,7 +99,8 @@ Response ExchangeCode(const FormFields& fields, const Client& client, ServiceCon
       code.clientId != client.id) {
     return TokenEndpointError(400, "invalid_grant", "Invalid code.");
   }
-  if (code.redirectUri != *redirect) return TokenEndpointError(400, "redirect_uri_mismatch", "Bad Request");
+  if (code.redirectUri != *redirect)
+    return TokenEndpointError(400, "redirect_uri_mismatch", "Bad Request");
   if (context.store.Redeem(kServiceName, "code", *codeText) != GrantState::kValid)
     return TokenEndpointError(400, "invalid_grant", "Code was already redeemed.");
 
@@ -128,7 +130,8 @@ Response Refresh(const FormFields& fields, const Client& client, ServiceContext&
 
 long SecondsLeft(const Grant& grant, const ServiceContext& context) {
   return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::seconds>(grant.expires - context.store.Now()).count());
+      std::chrono::duration_cast<std::chrono::seconds>(grant.expires - context.store.Now())
+          .count());
 }
 
 }  // namespace
@@ -161,13 +164,13 @@ Response TokenInfo(const Request& request, ServiceContext& context) {
   }
   const auto accessType = grant.extra.find("access_type");
   return JsonResponse(
-      200, TokenInfoJson({{"issued_to", JsonString(grant.clientId)},
-                          {"audience", JsonString(grant.clientId)},
-                          {"scope", JsonString(grant.scope)},
-                          {"expires_in", std::to_string(SecondsLeft(grant, context))},
-                          {"access_type", JsonString(accessType != grant.extra.end()
-                                                         ? accessType->second
-                                                         : "offline")}}));
+      200,
+      TokenInfoJson({{"issued_to", JsonString(grant.clientId)},
+                     {"audience", JsonString(grant.clientId)},
+                     {"scope", JsonString(grant.scope)},
+                     {"expires_in", std::to_string(SecondsLeft(grant, context))},
+                     {"access_type", JsonString(accessType != grant.extra.end() ? accessType->second
+                                                                                : "offline")}}));
 }
 
 }  // namespace onlineupload::sandbox::youtube

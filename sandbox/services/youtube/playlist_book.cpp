@@ -6,8 +6,8 @@
 
 namespace onlineupload::sandbox::youtube {
 
-std::optional<Playlist> PlaylistBook::Create(const std::string& accountId,
-                                             const std::string& title, const std::string& summary) {
+std::optional<Playlist> PlaylistBook::Create(const std::string& accountId, const std::string& title,
+                                             const std::string& summary) {
   std::lock_guard<std::mutex> lock(mutex);
   for (const Playlist& playlist : playlists) {
     if (playlist.accountId == accountId && playlist.title == title) return std::nullopt;

@@ -47,14 +47,16 @@ std::optional<Account> Writer(const Request& request, ServiceContext& context, R
 // The posted Atom entry, or the refusal.
 std::optional<XmlElement> PostedEntry(const Request& request, Response* refusal) {
   const std::string* type = request.Find("Content-Type");
-  const std::string mediaType = type != nullptr ? ToLowerAscii(type->substr(0, type->find(';'))) : "";
+  const std::string mediaType =
+      type != nullptr ? ToLowerAscii(type->substr(0, type->find(';'))) : "";
   if (mediaType != "application/atom+xml") {
     *refusal = GDataError(415, "GData", "ContentTypeException", "Expected application/atom+xml.");
     return std::nullopt;
   }
   std::string error;
   auto entry = ParseXmlTree(request.body, &error);
-  if (!entry) *refusal = GDataError(400, "GData", "ParseException", error);
+  if (!entry)
+    *refusal = GDataError(400, "GData", "ParseException", error);
   else if (entry->ns != kAtomNamespace || entry->local != "entry") {
     *refusal = GDataError(400, "GData", "ParseException", "Expected an Atom entry.");
     entry.reset();
@@ -79,10 +81,10 @@ Response AddVideo(const Request& request, ServiceContext& context, PlaylistBook&
   const auto video = context.store.FindVideo(kServiceName, id->text);
   if (!video) return ValidationError("invalid_value", "/entry/id");
   book.AddVideo(playlist.id, video->id);
-  return AtomResponse(201, "<entry" + Namespaces() + "><id>tag:youtube.com,2008:playlist:" +
-                               playlist.id + ":" + video->id + "</id><title>" +
-                               EscapeHtml(video->title) + "</title><yt:videoid>" + video->id +
-                               "</yt:videoid></entry>");
+  return AtomResponse(201, "<entry" + Namespaces() +
+                               "><id>tag:youtube.com,2008:playlist:" + playlist.id + ":" +
+                               video->id + "</id><title>" + EscapeHtml(video->title) +
+                               "</title><yt:videoid>" + video->id + "</yt:videoid></entry>");
 }
 
 Response PlaylistVideos(const Playlist& playlist) {

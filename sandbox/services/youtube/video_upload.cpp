@@ -100,7 +100,8 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   if (user != "default" && !AuthenticatedUser(request, context, &refusal)) return refusal;
   if (!DeveloperKeyAccepted(request, &refusal)) return refusal;
   const std::string* slug = request.Find("Slug");
-  if (slug == nullptr || slug->empty()) return GDataError(400, "yt:validation", "required", "", "header", "Slug");
+  if (slug == nullptr || slug->empty())
+    return GDataError(400, "yt:validation", "required", "", "header", "Slug");
 
   const std::string* type = request.Find("Content-Type");
   const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
@@ -120,9 +121,10 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   video.fileName = *slug;
   video.contentType = media.contentType;
   const auto stored = context.store.AddVideo(video, media.content);
-  if (!stored) return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
-  Response response = TextResponse(201, UploadedEntry(*stored, *account),
-                                   "application/atom+xml; charset=UTF-8");
+  if (!stored)
+    return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
+  Response response =
+      TextResponse(201, UploadedEntry(*stored, *account), "application/atom+xml; charset=UTF-8");
   response.headers.push_back({"Location", "http://gdata.youtube.com/feeds/api/users/" +
                                               UserNameOf(*account) + "/uploads/" + stored->id});
   return response;

@@ -24,10 +24,10 @@ Response WatchPage(const Request& request, ServiceContext& context) {
                EscapeHtml(value) + "</span></li>\n";
   return HtmlResponse(
       200, HtmlPage(video->title + " - YouTube",
-                    "<h1 id=\"title\">" + EscapeHtml(video->title) + "</h1>\n<p id=\"description\">" +
-                        EscapeHtml(video->description) + "</p>\n<ul>\n" + details + "</ul>\n<p>" +
-                        std::to_string(video->size) + " bytes, uploaded by account " +
-                        EscapeHtml(video->accountId) + "</p>"));
+                    "<h1 id=\"title\">" + EscapeHtml(video->title) +
+                        "</h1>\n<p id=\"description\">" + EscapeHtml(video->description) +
+                        "</p>\n<ul>\n" + details + "</ul>\n<p>" + std::to_string(video->size) +
+                        " bytes, uploaded by account " + EscapeHtml(video->accountId) + "</p>"));
 }
 
 }  // namespace onlineupload::sandbox::youtube

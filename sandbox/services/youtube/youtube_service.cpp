@@ -49,12 +49,15 @@ std::optional<Response> AccountsPage(const Request& request, ServiceContext& con
 
 Response ApisCall(const Request& request, ServiceContext& context) {
   if (request.path != "/oauth2/v1/tokeninfo") {
-    return JsonResponse(404, TokenInfoJson({{"error", TokenInfoJson({{"code", "404"},
-                                                                     {"message", JsonString("Not Found")}})}}));
+    return JsonResponse(
+        404,
+        TokenInfoJson(
+            {{"error", TokenInfoJson({{"code", "404"}, {"message", JsonString("Not Found")}})}}));
   }
   if (!request.secure)
-    return JsonResponse(403, TokenInfoJson({{"error", JsonString("invalid_request")},
-                                            {"error_description", JsonString("HTTPS is required.")}}));
+    return JsonResponse(403,
+                        TokenInfoJson({{"error", JsonString("invalid_request")},
+                                       {"error_description", JsonString("HTTPS is required.")}}));
   return TokenInfo(request, context);
 }
 
@@ -96,7 +99,8 @@ Response YouTubeService::DataApiCall(const Request& request, ServiceContext& con
   if (!segments) return GDataError(400, "GData", "InvalidRequestUriException", "Malformed path.");
   const std::vector<std::string>& path = *segments;
   if (uploadHost) {
-    if (IsFeedPath(path, 5, "users") && path[4] == "uploads") return UploadVideo(request, context, path[3]);
+    if (IsFeedPath(path, 5, "users") && path[4] == "uploads")
+      return UploadVideo(request, context, path[3]);
     return NotFoundError("No upload address " + request.path);
   }
   if (request.path == "/schemas/2007/categories.cat") return CategoryDocument();

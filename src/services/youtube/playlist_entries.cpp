@@ -63,8 +63,8 @@ std::u16string FindPlaylistInFeed(std::u16string_view feed, std::u16string_view 
   std::u16string id;
   if (status == kStatusOk && document.LoadXml(feed) == kStatusOk) {
     const platform::DomNode list = document.SelectNode("feed");
-    for (const platform::DomNode& entry : list.IsNull() ? std::vector<platform::DomNode>{}
-                                                        : list.Children()) {
+    for (const platform::DomNode& entry :
+         list.IsNull() ? std::vector<platform::DomNode>{} : list.Children()) {
       if (entry.Name() != u"entry") continue;
       id = IdOfMatchingEntry(entry, title);
       if (!id.empty()) break;
