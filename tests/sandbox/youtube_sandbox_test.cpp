@@ -397,6 +397,49 @@ TEST_F(YouTubeSandboxTest, TheDirectUploadStoresTheEntrysMetadata) {
             std::string::npos);
 }
 
+TEST_F(YouTubeSandboxTest, TheDocumentedMultipartRelatedFormIsAcceptedToo) {
+  const std::string access = SignIn().first;
+  const std::string headers = Authorized(access) + "Slug: beach.mov\r\n";
+  auto upload = [&](const std::string& type, const std::string& body) {
+    return Https(
+        "uploads.gdata.youtube.com",
+        Post("uploads.gdata.youtube.com", "/feeds/api/users/default/uploads", type, body, headers));
+  };
+  const std::string body =
+      "--f93dcbA3\r\nContent-Type: application/atom+xml; charset=UTF-8\r\n\r\n" +
+      UploadEntry("Beach", "Sports") +
+      "\r\n--f93dcbA3\r\nContent-Type: video/quicktime\r\n"
+      "Content-Transfer-Encoding: binary\r\n\r\nMOOV\r\n--f93dcbA3--\r\n";
+  const auto answer = upload("multipart/related; boundary=\"f93dcbA3\"", body);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 201) << answer->body;
+  const std::vector<StoredVideo> videos = Sandbox().Store().Videos("youtube");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].title, "Beach");
+  EXPECT_EQ(videos[0].fileName, "beach.mov");
+  EXPECT_EQ(videos[0].contentType, "video/quicktime");
+  EXPECT_EQ(videos[0].size, 4u);
+
+  const struct {
+    const char* name;
+    std::string type;
+    std::string body;
+  } refused[] = {
+      {"no boundary", "multipart/related", body},
+      {"other boundary", "multipart/related; boundary=zzz", body},
+      {"no close delimiter", "multipart/related; boundary=f93dcbA3",
+       body.substr(0, body.size() - 4)},
+      {"video first", "multipart/related; boundary=f93dcbA3",
+       "--f93dcbA3\r\nContent-Type: video/quicktime\r\n\r\nMOOV\r\n--f93dcbA3\r\nContent-Type: "
+       "application/atom+xml\r\n\r\n" +
+           UploadEntry("Beach", "Sports") + "\r\n--f93dcbA3--\r\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    ExpectGDataError(upload(c.type, c.body), 400, "ParseException");
+  }
+}
+
 TEST_F(YouTubeSandboxTest, TheDirectUploadRefusesWhatYouTubeRefuses) {
   const std::string access = SignIn().first;
   const std::string good = UploadBody(UploadEntry("t", "Travel"));

@@ -10,6 +10,7 @@
 #include "sandbox/services/youtube/gdata_auth.h"
 #include "sandbox/services/youtube/gdata_errors.h"
 #include "sandbox/services/youtube/google_values.h"
+#include "sandbox/services/youtube/related_body.h"
 #include "sandbox/services/youtube/user_profile.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
@@ -55,19 +56,43 @@ std::optional<Response> ReadEntry(const XmlElement& entry, StoredVideo& video) {
   return std::nullopt;
 }
 
-// The two parts in order: the entry named "xml", then the video named as the Slug.
-std::optional<Response> CheckParts(const MultipartForm& form, const std::string& slug) {
-  if (!form.Ok()) return GDataError(400, "GData", "ParseException", form.error);
-  if (form.parts.size() != 2)
-    return GDataError(400, "GData", "ParseException", "Expected the Atom entry and the video.");
+struct UploadParts {
+  std::string_view entry;
+  std::string_view video;
+  std::string videoType;
+};
+
+std::optional<Response> PartsRefused(const std::string& reason) {
+  return GDataError(400, "GData", "ParseException", reason);
+}
+
+// multipart/form-data, as the library sends it: the entry named "xml", then the video named as
+// the Slug.
+std::optional<Response> ReadFormParts(const std::string& type, std::string_view body,
+                                      const std::string& slug, UploadParts& parts) {
+  const MultipartForm form = ParseMultipart(type, body);
+  if (!form.Ok()) return PartsRefused(form.error);
+  if (form.parts.size() != 2) return PartsRefused("Expected the Atom entry and the video.");
   const MultipartPart& atom = form.parts[0];
   if (atom.name != "xml" || MediaType(atom.contentType) != "application/atom+xml")
-    return GDataError(400, "GData", "ParseException",
-                      "The first part must be the Atom entry, named xml, application/atom+xml.");
+    return PartsRefused("The first part must be the Atom entry, named xml, application/atom+xml.");
   const MultipartPart& media = form.parts[1];
   if (!media.filename || media.name != slug)
-    return GDataError(400, "GData", "ParseException",
-                      "The second part must be the video file, named as the Slug header.");
+    return PartsRefused("The second part must be the video file, named as the Slug header.");
+  parts = UploadParts{atom.content, media.content, media.contentType};
+  return std::nullopt;
+}
+
+// multipart/related, as the service's documentation gives it: the entry, then the video.
+std::optional<Response> ReadRelatedParts(const std::string& type, std::string_view body,
+                                         UploadParts& parts) {
+  const RelatedBody related = ParseRelatedBody(type, body);
+  if (!related.error.empty()) return PartsRefused(related.error);
+  if (related.parts.size() != 2 ||
+      MediaType(related.parts[0].contentType) != "application/atom+xml")
+    return PartsRefused("Expected the Atom entry (application/atom+xml), then the video.");
+  parts =
+      UploadParts{related.parts[0].content, related.parts[1].content, related.parts[1].contentType};
   return std::nullopt;
 }
 
@@ -103,24 +128,27 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   if (slug == nullptr || slug->empty())
     return GDataError(400, "yt:validation", "required", "", "header", "Slug");
 
-  const std::string* type = request.Find("Content-Type");
-  const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
-  if (auto refused = CheckParts(form, *slug)) return *refused;
+  const std::string* typeHeader = request.Find("Content-Type");
+  const std::string type = typeHeader != nullptr ? *typeHeader : "";
+  UploadParts parts;
+  const auto refusedParts = MediaType(type) == "multipart/related"
+                                ? ReadRelatedParts(type, request.body, parts)
+                                : ReadFormParts(type, request.body, *slug, parts);
+  if (refusedParts) return *refusedParts;
   std::string error;
-  const auto entry = ParseXmlTree(form.parts[0].content, &error);
+  const auto entry = ParseXmlTree(parts.entry, &error);
   if (!entry) return GDataError(400, "GData", "ParseException", error);
   StoredVideo video;
   if (auto refused = ReadEntry(*entry, video)) return *refused;
-  const MultipartPart& media = form.parts[1];
-  if (media.content.size() > account->uploadSizeLimit)
+  if (parts.video.size() > account->uploadSizeLimit)
     return GDataError(400, "yt:validation", "too_long", "", "header", "Content-Length");
 
   video.service = kServiceName;
   video.id = UniqueVideoId(context);
   video.accountId = account->id;
   video.fileName = *slug;
-  video.contentType = media.contentType;
-  const auto stored = context.store.AddVideo(video, media.content);
+  video.contentType = parts.videoType;
+  const auto stored = context.store.AddVideo(video, parts.video);
   if (!stored)
     return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
   Response response =
