@@ -520,6 +520,12 @@ TEST_F(YouTubeUploaderTest, PlaylistsAreCreatedFoundByTitleAndFilled) {
   EXPECT_NE(creation.body.find("<title type=\"text\">Trips &amp; Tours</title>\n"),
             std::string::npos);
   EXPECT_EQ(*creation.Find("GData-Version"), "2");
+  EXPECT_EQ(*creation.Find("X-GData-Key"), "key=" + kDeveloperKey);
+  EXPECT_EQ(*creation.Find("Content-Type"), "application/atom+xml");
+  const size_t length = creation.raw.find("Content-Length: ");
+  ASSERT_NE(length, std::string::npos);
+  EXPECT_EQ(creation.raw.find("Content-Length: ", length + 1), std::string::npos) << creation.raw;
+  EXPECT_EQ(*creation.Find("Content-Length"), std::to_string(creation.body.size()));
 
   // The same title again: the service refuses the duplicate, the lookup finds the playlist.
   EXPECT_EQ(CreatePlaylist(u"Trips & Tours", 1), id);
