@@ -17,12 +17,16 @@ std::optional<std::string> QueryValue(const Request& request, const std::string&
   return *value;
 }
 
+// The scope is a space-separated list; the data API's own address (or one below it) grants it.
 bool HasYouTubeScope(const std::string& scope) {
-  for (const char* wanted : {"https://gdata.youtube.com", "http://gdata.youtube.com"}) {
-    const size_t at = scope.find(wanted);
-    const size_t end = at + std::string(wanted).size();
-    if (at != std::string::npos && (end == scope.size() || scope[end] == ' ' || scope[end] == '/'))
-      return true;
+  size_t start = 0;
+  while (start <= scope.size()) {
+    const size_t end = std::min(scope.find(' ', start), scope.size());
+    const std::string item = scope.substr(start, end - start);
+    for (const std::string wanted : {"https://gdata.youtube.com", "http://gdata.youtube.com"}) {
+      if (item == wanted || item.starts_with(wanted + "/")) return true;
+    }
+    start = end + 1;
   }
   return false;
 }
