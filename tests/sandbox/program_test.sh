@@ -1,7 +1,8 @@
 #!/bin/sh
 # program_test.sh - runs onlineupload-sandbox as a user would and reaches it with curl using the
-# two printed settings: every emulated host over HTTPS and HTTP, a consent page, a YouTube sign-in
-# and upload, 404s, and a clean stop that removes the temporary data.
+# two printed settings: every emulated host over HTTPS and HTTP, a consent page, a sign-in and a
+# chunked upload as a standard client sends them (Facebook and YouTube), 404s, and a clean stop
+# that removes the temporary data.
 set -eu
 program=$1
 out=$(mktemp)
@@ -35,7 +36,31 @@ page=$(curl -s --cacert "$ca" $options \
   "https://www.facebook.com/dialog/oauth?client_id=$app&redirect_uri=https://www.facebook.com/connect/login_success.html&scope=publish_stream,offline_access")
 echo "$page" | grep -q 'Allow' && echo "$page" | grep -q 'Deny' || { echo "no consent page: $page"; exit 1; }
 
-# YouTube with curl alone: consent, the approval page's title, the code exchange, a direct upload.
+# What a standard client does: state handed back, Bearer token, the video as "source" in a chunked
+# body, title in the query; an unknown Graph path answers in JSON.
+secret=$(sed -n 's/^# facebook: application id .*, secret \([0-9a-f]*\).*/\1/p' "$out")
+allow=$(curl -s --cacert "$ca" $options \
+  "https://www.facebook.com/dialog/oauth?client_id=$app&redirect_uri=https://www.facebook.com/connect/login_success.html&scope=publish_stream&state=s42" |
+  sed -n 's/.*id="allow-[0-9]*" href="\([^"]*\)".*/\1/p' | head -n 1 | sed 's/&amp;/\&/g')
+landing=$(curl -s -o /dev/null -w '%{redirect_url}' --cacert "$ca" $options "https://www.facebook.com$allow")
+echo "$landing" | grep -q '&state=s42#_=_$' || { echo "state not handed back: $landing"; exit 1; }
+code=$(echo "$landing" | sed -n 's/.*?code=\([^&#]*\).*/\1/p')
+answer=$(curl -s --cacert "$ca" $options -d "client_id=$app" \
+  --data-urlencode "redirect_uri=https://www.facebook.com/connect/login_success.html" \
+  -d "client_secret=$secret" -d "code=$code" https://graph.facebook.com/oauth/access_token)
+token=$(echo "$answer" | sed -n 's/^access_token=\([^&]*\)&.*/\1/p')
+[ -n "$token" ] || { echo "no token: $answer"; exit 1; }
+video=$(mktemp)
+printf 'curl video bytes' >"$video"
+uploaded=$(curl -s --cacert "$ca" $options -H "Authorization: Bearer $token" -H 'Transfer-Encoding: chunked' \
+  -F "source=@$video;type=video/mp4" "https://graph-video.facebook.com/me/videos?title=From%20curl")
+rm -f "$video"
+echo "$uploaded" | grep -q '^{"id":"[0-9]*"}$' || { echo "chunked upload refused: $uploaded"; exit 1; }
+curl -s --cacert "$ca" $options https://graph.facebook.com/nothing | grep -q '"fbtrace_id":"' ||
+  { echo "unknown Graph path not answered in JSON"; exit 1; }
+
+# YouTube with curl alone: consent, the approval page's title, the code exchange, a chunked
+# direct upload.
 client=$(sed -n 's/^# youtube: client id \([^,]*\), secret \([^,]*\), developer key \(.*\)$/\1/p' "$out")
 secret=$(sed -n 's/^# youtube: client id \([^,]*\), secret \([^,]*\), developer key \(.*\)$/\2/p' "$out")
 key=$(sed -n 's/^# youtube: client id \([^,]*\), secret \([^,]*\), developer key \(.*\)$/\3/p' "$out")
@@ -53,7 +78,7 @@ token=$(curl -s --cacert "$ca" $options https://accounts.google.com/o/oauth2/tok
 printf '<entry xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/"><media:group><media:title>curl</media:title><media:category scheme="http://gdata.youtube.com/schemas/2007/categories.cat">Music</media:category></media:group></entry>' >"$out.xml"
 printf 'video' >"$out.mp4"
 code=$(curl -s -o /dev/null -w '%{http_code}' --cacert "$ca" $options -H "Authorization: Bearer $token" \
-  -H "X-GData-Key: key=$key" -H "Slug: clip.mp4" -F "xml=@$out.xml;type=application/atom+xml" \
+  -H "X-GData-Key: key=$key" -H "Slug: clip.mp4" -H 'Transfer-Encoding: chunked' -F "xml=@$out.xml;type=application/atom+xml" \
   -F "clip.mp4=@$out.mp4;type=video/mp4" https://uploads.gdata.youtube.com/feeds/api/users/default/uploads)
 rm -f "$out.xml" "$out.mp4"
 [ "$code" = 201 ] || { echo "YouTube upload with curl answered $code"; exit 1; }
