@@ -447,7 +447,11 @@ TEST_F(YouTubeUploaderTest, TheUploadRequestByteForByte) {
             "\t\t<media:keywords>holiday, sea</media:keywords>\r\n"
             "\t</media:group>\r\n"
             "</entry>\r\n");
+  ASSERT_TRUE(form.parts[0].filename);
+  EXPECT_TRUE(form.parts[0].filename->starts_with("XML")) << "the entry file's own name";
+  EXPECT_EQ(form.parts[0].filename->find('/'), std::string::npos);
   EXPECT_EQ(form.parts[1].name, "holiday clip.mp4");
+  EXPECT_EQ(form.parts[1].filename, "holiday clip.mp4");
   EXPECT_EQ(form.parts[1].contentType, "application/octet-stream");
   EXPECT_EQ(form.parts[1].content.size(), 40002u);
 }
