@@ -360,6 +360,19 @@ TEST_F(YouTubeSandboxTest, TheProfileNeedsAValidTokenOverTls) {
   ExpectGDataError(Https("gdata.youtube.com", Get("gdata.youtube.com", "/feeds/api/users/default",
                                                   "Authorization: Bearer " + access + "\r\n")),
                    401, "InvalidToken");
+  // A token granted for another scope is no YouTube token.
+  const std::string next = Sandbox().FollowConsent(
+      "https://accounts.google.com/o/oauth2/auth?client_id=" + kClientId + "&redirect_uri=" + kOob +
+          "&response_type=code&scope=https://www.googleapis.com/auth/userinfo.email",
+      true);
+  const std::string outcome = *FormFields::Parse(next.substr(next.find('?') + 1))->Find("response");
+  const auto email = Token(ExchangeBody(outcome.substr(5)));
+  const size_t start = email->body.find("ya29.");
+  ASSERT_NE(start, std::string::npos) << email->body;
+  const std::string emailToken = email->body.substr(start, email->body.find('"', start) - start);
+  ExpectGDataError(Https("gdata.youtube.com", Get("gdata.youtube.com", "/feeds/api/users/default",
+                                                  "Authorization: Bearer " + emailToken + "\r\n")),
+                   401, "InvalidToken");
   // A public profile by user name needs no token; unknown paths answer in the GData form.
   EXPECT_EQ(Http(Get("gdata.youtube.com", "/feeds/api/users/demouser"))->status, 200);
   ExpectGDataError(Http(Get("gdata.youtube.com", "/feeds/api/users/nobody")), 404,
