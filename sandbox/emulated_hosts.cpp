@@ -17,7 +17,6 @@ const std::vector<std::string>& EmulatedHosts() {
       "upload.vimeo.com",
       "accounts.google.com",
       "www.googleapis.com",
-      "oauth2.googleapis.com",
       "gdata.youtube.com",
       "uploads.gdata.youtube.com",
       "www.youtube.com",

@@ -4,6 +4,7 @@
 
 #include "sandbox/services/facebook/facebook_service.h"
 #include "sandbox/services/vimeo/vimeo_service.h"
+#include "sandbox/services/youtube/youtube_service.h"
 
 namespace onlineupload::sandbox {
 
@@ -11,6 +12,7 @@ std::vector<std::unique_ptr<EmulatedService>> MakeDefaultServices() {
   std::vector<std::unique_ptr<EmulatedService>> services;
   services.push_back(std::make_unique<facebook::FacebookService>());
   services.push_back(std::make_unique<vimeo::VimeoService>());
+  services.push_back(std::make_unique<youtube::YouTubeService>());
   return services;
 }
 
