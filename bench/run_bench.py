@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """run_bench.py - the upload benchmark: the library (through its exported interface), curl -F and
-a minimal client upload the same random files over HTTPS to a local discard sink, interleaved,
-each run a fresh process measured with wait4; then cancellation and concurrent uploads. Prints
-the table and writes it into a Markdown file between markers."""
+a minimal client upload the same random files to a local discard sink, over HTTPS (Facebook's
+upload) and HTTP (Vimeo's), interleaved, each run a fresh process measured with wait4; then
+cancellation and concurrent uploads. Prints the tables and writes them into a Markdown file
+between markers."""
 
 import argparse
 import os
