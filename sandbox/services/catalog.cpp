@@ -2,6 +2,7 @@
 // line here.
 #include "sandbox/services/catalog.h"
 
+#include "sandbox/services/dailymotion/dailymotion_service.h"
 #include "sandbox/services/facebook/facebook_service.h"
 
 namespace onlineupload::sandbox {
@@ -9,6 +10,7 @@ namespace onlineupload::sandbox {
 std::vector<std::unique_ptr<EmulatedService>> MakeDefaultServices() {
   std::vector<std::unique_ptr<EmulatedService>> services;
   services.push_back(std::make_unique<facebook::FacebookService>());
+  services.push_back(std::make_unique<dailymotion::DailymotionService>());
   return services;
 }
 
