@@ -338,6 +338,18 @@ TEST_F(DailymotionUploaderTest, AnUploadIsPublishedWithExactlyItsMetadataBeforeT
   EXPECT_NE(answer.body.find("Zürich 50% &amp; more"), std::string::npos) << answer.body;
 }
 
+// Past the bounded encoder's 4094 characters a value still goes out whole, not cut or dropped.
+TEST_F(DailymotionUploaderTest, AValueLongerThanTheEncodersBufferGoesOutWhole) {
+  ASSERT_EQ(SignIn(true), 1);
+  std::u16string description;
+  for (int i = 0; i < 700; ++i) description += u"é ñ! ";  // 17 encoded characters each
+  ASSERT_EQ(UploadAndWait(u"long", description), 0);
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("dailymotion");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].description, Utf8(description));
+  EXPECT_EQ(videos[0].title, "long");
+}
+
 TEST_F(DailymotionUploaderTest, AFailedTransferMakesNoFollowUpCallAndForwardsItsStatus) {
   ASSERT_EQ(SignIn(true), 1);
   const struct {
