@@ -155,9 +155,9 @@ TEST_F(DailymotionSandboxTest, AuthorizePageShowsConsentForTheDemoApplicationOnl
               "");
   }
   // Faults of a valid client go back to its redirect address.
-  const auto badScope = Api(Get("api.dailymotion.com",
-                                "/oauth/authorize?response_type=code&client_id=" + kKey +
-                                    "&redirect_uri=" + kRedirect + "&scope=read+everything"));
+  const auto badScope =
+      Api(Get("api.dailymotion.com", "/oauth/authorize?response_type=code&client_id=" + kKey +
+                                         "&redirect_uri=" + kRedirect + "&scope=read+everything"));
   ASSERT_TRUE(badScope);
   EXPECT_EQ(badScope->status, 302);
   EXPECT_TRUE(badScope->Header("Location")->starts_with(kRedirect + "?error=invalid_scope&"));
@@ -282,9 +282,10 @@ TEST_F(DailymotionSandboxTest, StandardClientsAuthenticateWithBasicAndSendTokens
     }
     return out;
   }() + "\r\n";
-  const auto answer = Exchange("grant_type=authorization_code&redirect_uri=" +
-                                   PercentEncode(kRedirect) + "&code=" + CodeFor(),
-                               basic);
+  const auto answer =
+      Exchange("grant_type=authorization_code&redirect_uri=" + PercentEncode(kRedirect) +
+                   "&code=" + CodeFor(),
+               basic);
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->status, 200) << answer->body;
   const std::string token = JsonValue(answer->body, "access_token");
@@ -399,8 +400,9 @@ TEST_F(DailymotionSandboxTest, TheOwnerSetsPropertiesAndTagsWhichTheWatchPageSho
   const std::string id = NewVideo(token);
   ASSERT_FALSE(id.empty());
   const auto edited = Edit(token, id,
-                           "id=" + id + "&title=50%25%20%26%20more%20%c3%a0&channel=news"
-                           "&description=two%0d%0alines&published=true&private=true");
+                           "id=" + id +
+                               "&title=50%25%20%26%20more%20%c3%a0&channel=news"
+                               "&description=two%0d%0alines&published=true&private=true");
   ASSERT_TRUE(edited);
   EXPECT_EQ(edited->status, 200) << edited->body;
   ASSERT_EQ(Edit(token, id, "id=" + id + "&tags=a%2cb%20c")->status, 200);
@@ -436,9 +438,11 @@ TEST_F(DailymotionSandboxTest, TheOwnerSetsPropertiesAndTagsWhichTheWatchPageSho
   const auto fields =
       Api(Get("api.dailymotion.com", "/video/" + id + "?fields=id,channel,tags,private,url"));
   ASSERT_TRUE(fields);
-  EXPECT_EQ(fields->body, "{\"id\":\"" + id + "\",\"channel\":\"news\",\"tags\":\"a,b c\","
-                          "\"private\":true,\"url\":\"http:\\/\\/www.dailymotion.com\\/video\\/" +
-                              id + "\"}");
+  EXPECT_EQ(fields->body,
+            "{\"id\":\"" + id +
+                "\",\"channel\":\"news\",\"tags\":\"a,b c\","
+                "\"private\":true,\"url\":\"http:\\/\\/www.dailymotion.com\\/video\\/" +
+                id + "\"}");
   const auto page = Http(Get("www.dailymotion.com", "/video/" + id + "_50-more_news"));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
@@ -454,9 +458,10 @@ TEST_F(DailymotionSandboxTest, ChannelsNeedNoTokenAndAnswerTheRequestedFieldsOnl
       Api(Get("api.dailymotion.com", "/channels?fields=id,name&language=en&localization=us"));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
-  EXPECT_TRUE(answer->body.starts_with("{\"page\":1,\"limit\":16,\"explicit\":false,\"total\":16,"
-                                       "\"has_more\":false,\"list\":[{\"id\":\"animals\","
-                                       "\"name\":\"Animals\"},{\"id\":\"auto\","))
+  EXPECT_TRUE(
+      answer->body.starts_with("{\"page\":1,\"limit\":16,\"explicit\":false,\"total\":16,"
+                               "\"has_more\":false,\"list\":[{\"id\":\"animals\","
+                               "\"name\":\"Animals\"},{\"id\":\"auto\","))
       << answer->body;
   EXPECT_EQ(answer->body.find("description"), std::string::npos);
   const auto plain = Http(Get("api.dailymotion.com", "/channels?fields=id"));

@@ -104,8 +104,8 @@ class DailymotionUploaderTest : public testing::SandboxTest {
                         const std::u16string& tags = u"t", const std::u16string& channel = u"news",
                         const std::u16string& privacy = u"false") {
     const std::string path = files.WriteFile("holiday clip.mp4", "\x00\x01video\xff" + content);
-    EXPECT_EQ(uploader->Upload(Abi(title), Abi(description), Abi(tags), Abi(channel),
-                               Abi(privacy), Abi(Wide(path))),
+    EXPECT_EQ(uploader->Upload(Abi(title), Abi(description), Abi(tags), Abi(channel), Abi(privacy),
+                               Abi(Wide(path))),
               1);
     return uploader->WaitForUpload();
   }
@@ -125,9 +125,10 @@ class DailymotionUploaderTest : public testing::SandboxTest {
 };
 
 TEST_F(DailymotionUploaderTest, AuthorizeUrlNamesTheKeyRedirectAndScope) {
-  EXPECT_EQ(AuthorizeUrl(), "https://api.dailymotion.com/oauth/authorize?response_type=code"
-                            "&client_id=" + kApiKey + "&redirect_uri=" + kRedirect +
-                                "&scope=read+write&display=popup");
+  EXPECT_EQ(AuthorizeUrl(),
+            "https://api.dailymotion.com/oauth/authorize?response_type=code"
+            "&client_id=" +
+                kApiKey + "&redirect_uri=" + kRedirect + "&scope=read+write&display=popup");
   OU_WCHAR buffer[320];
   for (OU_WCHAR& c : buffer) c = u'#';
   uploader->GetAuthorizeUrl(buffer);
@@ -147,10 +148,9 @@ TEST_F(DailymotionUploaderTest, AllowingSignsInWithTokensTheServiceIssued) {
 
   const std::vector<sandbox::Request> exchanges = ApiRequests("/oauth/token");
   ASSERT_EQ(exchanges.size(), 1u);
-  EXPECT_EQ(exchanges[0].body, "grant_type=authorization_code&client_id=" + kApiKey +
-                                   "&client_secret=" + kApiSecret +
-                                   "&redirect_uri=http%3A%2F%2Fwww.dailymotion.com%2Fen&code=" +
-                                   code);
+  EXPECT_EQ(exchanges[0].body,
+            "grant_type=authorization_code&client_id=" + kApiKey + "&client_secret=" + kApiSecret +
+                "&redirect_uri=http%3A%2F%2Fwww.dailymotion.com%2Fen&code=" + code);
   EXPECT_EQ(Sandbox().Store().Check("dailymotion", "access_token", AccessToken()),
             sandbox::GrantState::kValid);
   EXPECT_EQ(Sandbox().Store().Check("dailymotion", "refresh_token",
@@ -362,8 +362,9 @@ TEST_F(DailymotionUploaderTest, AFailedTransferMakesNoFollowUpCallAndForwardsIts
       {"the server refuses the file",
        [&](RecordingSink&) {
          Sandbox().InjectFault("upload.dailymotion.com", "/upload",
-                               Answer(500, "{\"error\":{\"code\":500,\"message\":\"Upload "
-                                           "failed\",\"type\":\"server_error\"}}"));
+                               Answer(500,
+                                      "{\"error\":{\"code\":500,\"message\":\"Upload "
+                                      "failed\",\"type\":\"server_error\"}}"));
        },
        0, 500, u""},
       {"the connection drops",
@@ -411,8 +412,9 @@ TEST_F(DailymotionUploaderTest, WithoutANewUploadAddressNothingGoesToTheEarlierO
   const std::string firstUrl = VideoUrl();
 
   Sandbox().InjectFault("api.dailymotion.com", "/file/upload",
-                        Answer(500, "{\"error\":{\"code\":500,\"message\":\"Internal server "
-                                    "error\",\"type\":\"server_error\"}}"));
+                        Answer(500,
+                               "{\"error\":{\"code\":500,\"message\":\"Internal server "
+                               "error\",\"type\":\"server_error\"}}"));
   const int32_t status = UploadAndWait(u"second");
   EXPECT_LT(status, 0) << "the post has nowhere to go";
   EXPECT_EQ(sink.CompletionResults(), (std::vector<int32_t>{0, status}));
@@ -428,8 +430,9 @@ TEST_F(DailymotionUploaderTest, ARefusedVideoCreationLeavesTheEarlierVideoAlone)
   ASSERT_EQ(SignIn(true), 1);
   ASSERT_EQ(UploadAndWait(u"first", u"first description", u"one", u"news", u"false"), 0);
   Sandbox().InjectFault("api.dailymotion.com", "/videos",
-                        Answer(400, "{\"error\":{\"code\":400,\"message\":\"The `url' parameter "
-                                    "is not valid.\",\"type\":\"invalid_parameter\"}}"));
+                        Answer(400,
+                               "{\"error\":{\"code\":400,\"message\":\"The `url' parameter "
+                               "is not valid.\",\"type\":\"invalid_parameter\"}}"));
   Sandbox().ClearRequests();
   EXPECT_EQ(UploadAndWait(u"second", u"second description", u"two", u"music", u"true"), 0);
   EXPECT_EQ(sink.CompletionResults(), (std::vector<int32_t>{0, 0}));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "onlineupload/onlineupload.h"
+#include "support/local_servers.h"
 #include "support/recording_sink.h"
 
 namespace {
@@ -31,6 +32,11 @@ class UploaderTest : public ::testing::TestWithParam<Service> {
   void TearDown() override { GetParam().release(uploader); }
   std::string Name() const { return GetParam().name; }
 
+  // Operations that ask a service (Dailymotion's refresh and channels) reach a closed loopback
+  // port instead of the internet.
+  onlineupload::testing::ScopedEnvironment offline{
+      "ONLINEUPLOAD_CONNECT_TO",
+      "api.dailymotion.com:443:127.0.0.1:1,api.dailymotion.com:80:127.0.0.1:1"};
   RecordingSink sink;
   IOnlineUploader* uploader = nullptr;
 };
@@ -65,7 +71,8 @@ TEST_P(UploaderTest, BeforeAnyUploadNothingIsReported) {
 
   OU_WCHAR url[16] = {u'k', 0};
   uploader->GetVideoUrl(url);
-  EXPECT_EQ(Text(url), u"k");
+  // Dailymotion writes the empty text of its empty video id; the others leave the buffer.
+  EXPECT_EQ(Text(url), Name() == "Dailymotion" ? u"" : u"k");
   EXPECT_EQ(uploader->GetAuthorizeUrl(nullptr), 0);
   int32_t signedIn = 7;
   EXPECT_EQ(uploader->HandleRedirect(nullptr, &signedIn), 0);
@@ -110,7 +117,8 @@ TEST_P(UploaderTest, OfferedAndFixedAnswers) {
   }
   EXPECT_EQ(uploader->GetRefreshToken() == nullptr, e.refreshTokenIsNull);
   if (!e.refreshTokenIsNull) {
-    EXPECT_EQ(Text(uploader->GetRefreshToken()), u"");
+    // Dailymotion keeps the token it was given even when the refresh fails.
+    EXPECT_EQ(Text(uploader->GetRefreshToken()), Name() == "Dailymotion" ? u"stored" : u"");
   }
 
   OU_WCHAR token[64] = {u'q', 0};

@@ -8,14 +8,14 @@
 namespace onlineupload::sandbox::dailymotion {
 
 Response ApiError(int status, const std::string& type, const std::string& message) {
-  return JsonResponse(status, "{\"error\":{\"code\":" + std::to_string(status) +
-                                  ",\"message\":" + JsonString(message) +
-                                  ",\"type\":" + JsonString(type) + "}}");
+  return JsonResponse(status, "{\"error\":{\"code\":" + std::to_string(status) + ",\"message\":" +
+                                  JsonString(message) + ",\"type\":" + JsonString(type) + "}}");
 }
 
 Response InvalidTokenError(const std::string& message) {
   Response response = ApiError(401, "invalid_token", message);
-  response.headers.push_back({"WWW-Authenticate", "OAuth realm=\"Dailymotion\", error=\"invalid_token\""});
+  response.headers.push_back(
+      {"WWW-Authenticate", "OAuth realm=\"Dailymotion\", error=\"invalid_token\""});
   return response;
 }
 

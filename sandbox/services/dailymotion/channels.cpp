@@ -1,4 +1,5 @@
-// channels.cpp - GET /channels on the API host: the channel list, public, with the requested fields.
+// channels.cpp - GET /channels on the API host: the channel list, public, with the requested
+// fields.
 #include "sandbox/services/dailymotion/channels.h"
 
 #include "sandbox/services/dailymotion/api_access.h"

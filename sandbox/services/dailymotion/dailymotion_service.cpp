@@ -16,9 +16,7 @@
 namespace onlineupload::sandbox::dailymotion {
 namespace {
 
-Response NotFound() {
-  return ApiError(404, "not_found", "Not found: no such object or method.");
-}
+Response NotFound() { return ApiError(404, "not_found", "Not found: no such object or method."); }
 
 // Everything but the public channel list carries codes, secrets or tokens: TLS only.
 Response ApiCall(const Request& request, ServiceContext& context) {

@@ -16,11 +16,20 @@ const Application& DemoApplication() {
 }
 
 bool IsKnownScope(std::string_view scope) {
-  static constexpr std::string_view kScopes[] = {
-      "read",          "write",           "delete",           "email",
-      "userinfo",      "feed",            "manage_videos",    "manage_comments",
-      "manage_playlists", "manage_tiles", "manage_subscriptions", "manage_friends",
-      "manage_favorites", "manage_groups"};
+  static constexpr std::string_view kScopes[] = {"read",
+                                                 "write",
+                                                 "delete",
+                                                 "email",
+                                                 "userinfo",
+                                                 "feed",
+                                                 "manage_videos",
+                                                 "manage_comments",
+                                                 "manage_playlists",
+                                                 "manage_tiles",
+                                                 "manage_subscriptions",
+                                                 "manage_friends",
+                                                 "manage_favorites",
+                                                 "manage_groups"};
   return std::find(std::begin(kScopes), std::end(kScopes), scope) != std::end(kScopes);
 }
 

@@ -87,9 +87,9 @@ Response AuthorizePage(const Request& request, ServiceContext& context) {
   std::string error;
   const auto checked = CheckAuthorize(request, &error);
   if (!checked) {
-    return HtmlResponse(400, HtmlPage("Dailymotion - error",
-                                      "<h1>This application cannot sign you in.</h1>\n<p>" +
-                                          EscapeHtml(error) + "</p>"));
+    return HtmlResponse(
+        400, HtmlPage("Dailymotion - error", "<h1>This application cannot sign you in.</h1>\n<p>" +
+                                                 EscapeHtml(error) + "</p>"));
   }
   if (!checked->error.empty())
     return Redirect(ErrorRedirect(*checked, checked->error, "The request is not valid."));
@@ -106,8 +106,7 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   if (!checked->error.empty())
     return ErrorRedirect(*checked, checked->error, "The request is not valid.");
   if (!allow) {
-    return ErrorRedirect(*checked, "access_denied",
-                         "The user denied access to your application.");
+    return ErrorRedirect(*checked, "access_denied", "The user denied access to your application.");
   }
   const auto who = account.empty() ? context.store.FirstAccount(kServiceName)
                                    : context.store.FindAccount(kServiceName, account);
@@ -121,8 +120,8 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   code.scope = checked->scope;
   std::string scopeParameter = checked->scope;
   for (char& c : scopeParameter) c = c == ' ' ? '+' : c;
-  return WithState(DemoApplication().redirectUri + "?code=" +
-                       context.store.Issue(code, kCodeLifetime, 40).value +
+  return WithState(DemoApplication().redirectUri +
+                       "?code=" + context.store.Issue(code, kCodeLifetime, 40).value +
                        "&scope=" + scopeParameter,
                    *checked);
 }

@@ -84,9 +84,10 @@ Response TokenAnswer(const Grant& refresh, ServiceContext& context) {
   access.clientId = refresh.clientId;
   access.scope = refresh.scope;
   access = context.store.Issue(access, kAccessTokenLifetime, 64);
-  return ApiAnswer("{\"access_token\":" + JsonString(access.value) + ",\"expires_in\":" +
-                   std::to_string(kAccessTokenLifetime.count()) + ",\"refresh_token\":" +
-                   JsonString(refresh.value) + ",\"scope\":" + JsonString(access.scope) + "}");
+  return ApiAnswer("{\"access_token\":" + JsonString(access.value) +
+                   ",\"expires_in\":" + std::to_string(kAccessTokenLifetime.count()) +
+                   ",\"refresh_token\":" + JsonString(refresh.value) +
+                   ",\"scope\":" + JsonString(access.scope) + "}");
 }
 
 Response ExchangeCode(const FormFields& fields, ServiceContext& context) {

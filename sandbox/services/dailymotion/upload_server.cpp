@@ -51,7 +51,8 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   if (!ticket) return refusal;
   const std::string* type = request.Find("Content-Type");
   const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
-  if (!form.Ok()) return ApiError(400, "invalid_parameter", "Malformed multipart body: " + form.error);
+  if (!form.Ok())
+    return ApiError(400, "invalid_parameter", "Malformed multipart body: " + form.error);
   const MultipartPart* file = form.Find("file");
   if (file == nullptr || !file->filename || form.Count("file") != 1)
     return ApiError(400, "invalid_parameter", "Exactly one file part named `file' is required.");

@@ -67,9 +67,8 @@ Response CreateVideo(const Request& request, ServiceContext& context) {
   video.metadata = {{"channel", ""}, {"published", "false"}, {"private", "false"}, {"tags", ""}};
   const auto stored = StoreVideo(video, file, context);
   if (!stored) return ApiError(500, "server_error", "The video could not be created.");
-  return ApiAnswer("{\"id\":" + JsonString(stored->id) + ",\"title\":" +
-                   JsonString(stored->title) + ",\"channel\":\"\",\"owner\":" +
-                   JsonString(stored->accountId) + "}");
+  return ApiAnswer("{\"id\":" + JsonString(stored->id) + ",\"title\":" + JsonString(stored->title) +
+                   ",\"channel\":\"\",\"owner\":" + JsonString(stored->accountId) + "}");
 }
 
 }  // namespace onlineupload::sandbox::dailymotion

@@ -75,10 +75,8 @@ std::optional<Response> CollectChanges(const FormFields& parameters, const std::
     } else if (name == "published" || name == "private") {
       if (value.empty()) continue;
       const auto flag = Boolean(value);
-      if (!flag)
-        return ApiError(400, "invalid_parameter", "`" + name + "' must be true or false.");
-      changes.push_back(
-          [n = name, v = *flag](StoredVideo& video) { video.metadata[n] = v; });
+      if (!flag) return ApiError(400, "invalid_parameter", "`" + name + "' must be true or false.");
+      changes.push_back([n = name, v = *flag](StoredVideo& video) { video.metadata[n] = v; });
     } else {
       return ApiError(400, "invalid_parameter", "Unrecognized parameter: `" + name + "'.");
     }

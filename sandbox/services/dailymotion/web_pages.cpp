@@ -10,8 +10,8 @@ namespace onlineupload::sandbox::dailymotion {
 namespace {
 
 Response HomePage() {
-  return HtmlResponse(200, HtmlPage("Dailymotion - Online videos",
-                                    "<h1>Dailymotion</h1>\n<p>Welcome back.</p>"));
+  return HtmlResponse(
+      200, HtmlPage("Dailymotion - Online videos", "<h1>Dailymotion</h1>\n<p>Welcome back.</p>"));
 }
 
 Response WatchPage(const std::string& id, ServiceContext& context) {
@@ -21,9 +21,8 @@ Response WatchPage(const std::string& id, ServiceContext& context) {
     return found == video->metadata.end() ? std::string() : found->second;
   };
   if (!video || meta("published") != "true") {  // meta is read only for a video that exists
-    return HtmlResponse(
-        404, HtmlPage("Dailymotion - Video not found",
-                      "<h1>This video does not exist or is not published.</h1>"));
+    return HtmlResponse(404, HtmlPage("Dailymotion - Video not found",
+                                      "<h1>This video does not exist or is not published.</h1>"));
   }
   return HtmlResponse(
       200, HtmlPage(video->title + " - Dailymotion",

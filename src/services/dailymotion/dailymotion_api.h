@@ -1,5 +1,5 @@
-// dailymotion_api.h - one call to the Dailymotion API over TLS, its header blocks and the form-value
-// encoding of its bodies.
+// dailymotion_api.h - one call to the Dailymotion API over TLS, its header blocks and the
+// form-value encoding of its bodies.
 #pragma once
 
 #include <string>
