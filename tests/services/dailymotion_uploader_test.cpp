@@ -177,6 +177,8 @@ TEST_F(DailymotionUploaderTest, DenialAndForeignAddressesAreToldApart) {
       {u"http://www.dailymotion.com/login?next=%2Fen", 0, 5},
       // An error marker at the very start is no refusal, and without a code nothing to take.
       {u"?error=access_denied&error_description=x", 0, 5},
+      // ...but a later one still is.
+      {u"?error=x&next=http://www.dailymotion.com/en?error=access_denied", 1, 0},
   };
   for (const auto& c : cases) {
     int32_t signedIn = 5;

@@ -71,8 +71,8 @@ OU_FLAG DailyMoUploader::HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) 
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     if (url == nullptr || signedIn == nullptr) return kFlagFalse;
     const std::u16string address = FromAbi(url);
-    const size_t error = address.find(dailymotion::kErrorMarker);
-    if (error != std::u16string::npos && error > 0) {
+    // A marker at position 0 is no refusal: a redirect has its address in front of it.
+    if (address.find(dailymotion::kErrorMarker, 1) != std::u16string::npos) {
       *signedIn = 0;
       return kFlagTrue;
     }
