@@ -35,15 +35,15 @@ page=$(curl -s --cacert "$ca" $options \
   "https://www.facebook.com/dialog/oauth?client_id=$app&redirect_uri=https://www.facebook.com/connect/login_success.html&scope=publish_stream,offline_access")
 echo "$page" | grep -q 'Allow' && echo "$page" | grep -q 'Deny' || { echo "no consent page: $page"; exit 1; }
 
-key=$(sed -n 's/^# dailymotion: API key \([0-9a-f]*\),.*/\1/p' "$out")
-page=$(curl -s --cacert "$ca" $options \
-  "https://api.dailymotion.com/oauth/authorize?response_type=code&client_id=$key&redirect_uri=http://www.dailymotion.com/en&scope=read+write&display=popup")
-echo "$page" | grep -q 'Allow' || { echo "no Dailymotion consent page for key '$key': $page"; exit 1; }
-
 http_port=$(echo "$connect_to" | tr ',' '\n' | grep ':80:' | head -n 1 | cut -d: -f4)
 code=$(curl -s -o /dev/null -w '%{http_code}' -H 'Host: unknown.example' "http://127.0.0.1:$http_port/")
 [ "$code" = 404 ] || { echo "unknown host answered $code"; exit 1; }
 grep -q 'www.facebook.com/dialog/oauth' "$err" || { echo "requests are not logged"; cat "$err"; exit 1; }
+
+key=$(sed -n 's/^# dailymotion: API key \([0-9a-f]*\),.*/\1/p' "$out")
+page=$(curl -s --cacert "$ca" $options \
+  "https://api.dailymotion.com/oauth/authorize?response_type=code&client_id=$key&redirect_uri=http://www.dailymotion.com/en&scope=read+write&display=popup")
+echo "$page" | grep -q 'Allow' || { echo "no Dailymotion consent page for key '$key': $page"; exit 1; }
 
 kill -INT "$pid"
 wait "$pid"
