@@ -3,6 +3,7 @@
 // the real API refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "onlineupload/credentials.h"
@@ -469,6 +470,38 @@ TEST_F(DailymotionSandboxTest, ChannelsNeedNoTokenAndAnswerTheRequestedFieldsOnl
   EXPECT_NE(plain->body.find("{\"id\":\"news\"}"), std::string::npos) << plain->body;
   ExpectApiError(Api(Get("api.dailymotion.com", "/channels?fields=id,owner")), 400,
                  "invalid_parameter");
+}
+
+TEST_F(DailymotionSandboxTest, ChunkedBodiesAreTakenLikeAnnouncedOnes) {
+  const std::string token = TokenFor();
+  const auto chunked = [](const std::string& host, const std::string& target,
+                          const std::string& type, const std::string& body,
+                          const std::string& headers) {
+    const size_t half = body.size() / 2;
+    const auto chunk = [](const std::string& part) {
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx", part.size());
+      return std::string(size) + "\r\n" + part + "\r\n";
+    };
+    return "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: " + type +
+           "\r\nTransfer-Encoding: chunked\r\n" + headers + "\r\n" + chunk(body.substr(0, half)) +
+           chunk(body.substr(half)) + "0\r\n\r\n";
+  };
+  const auto url = SplitUrl(UploadAddress(token));
+  ASSERT_TRUE(url);
+  const auto uploaded =
+      Http(chunked(url->host, url->target, "multipart/form-data; boundary=" + kBoundary,
+                   FilePart("file", "chunked bytes"), ""));
+  ASSERT_TRUE(uploaded);
+  ASSERT_EQ(uploaded->status, 200) << uploaded->body;
+  const auto created =
+      Api(chunked("api.dailymotion.com", "/videos", kForm,
+                  "url=" + PercentEncode(JsonValue(uploaded->body, "url")), Authorization(token)));
+  ASSERT_TRUE(created);
+  ASSERT_EQ(created->status, 200) << created->body;
+  const auto video = Sandbox().Store().FindVideo("dailymotion", JsonValue(created->body, "id"));
+  ASSERT_TRUE(video);
+  EXPECT_EQ(video->size, 13u);
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(DailymotionUploaderTest, AnUploadIsPublishedWithExactlyItsMetadataBeforeT
   EXPECT_EQ(Meta(video, "published"), "true");
   EXPECT_EQ(Meta(video, "tags"), Utf8(tags));
   EXPECT_EQ(video.size, content.size());
-  EXPECT_TRUE(video.fileName.ends_with("holiday clip.mp4")) << video.fileName;
+  EXPECT_EQ(video.fileName, "holiday clip.mp4") << "the file's own name, not its local path";
 
   EXPECT_EQ(uploader->WaitForUpload(), 0);
   EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
