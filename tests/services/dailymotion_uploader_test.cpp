@@ -288,6 +288,7 @@ TEST_F(DailymotionUploaderTest, AnUploadIsPublishedWithExactlyItsMetadataBeforeT
   const std::u16string title = u"Été à Zürich 50% & more";
   const std::u16string description = u"Line one\r\nline two: 100%20 \"quoted\" <b>";
   const std::u16string tags = u"holiday,Zürich,50%";
+  content = std::string(3 << 20, 'v') + "end";  // beyond what the sandbox keeps in memory
   const std::string path = files.WriteFile("holiday clip.mp4", content);
   ASSERT_EQ(uploader->Upload(Abi(title), Abi(description), Abi(tags), u"travel", u"true",
                              Abi(Wide(path))),

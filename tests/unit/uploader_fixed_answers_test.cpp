@@ -32,11 +32,9 @@ class UploaderTest : public ::testing::TestWithParam<Service> {
   void TearDown() override { GetParam().release(uploader); }
   std::string Name() const { return GetParam().name; }
 
-  // Operations that ask a service (Dailymotion's refresh and channels) reach a closed loopback
-  // port instead of the internet.
-  onlineupload::testing::ScopedEnvironment offline{
-      "ONLINEUPLOAD_CONNECT_TO",
-      "api.dailymotion.com:443:127.0.0.1:1,api.dailymotion.com:80:127.0.0.1:1"};
+  // Every connection goes to a closed local port: an uploader that asks its service fails at
+  // once and nothing leaves the machine.
+  onlineupload::testing::ScopedEnvironment noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
   RecordingSink sink;
   IOnlineUploader* uploader = nullptr;
 };
@@ -71,8 +69,8 @@ TEST_P(UploaderTest, BeforeAnyUploadNothingIsReported) {
 
   OU_WCHAR url[16] = {u'k', 0};
   uploader->GetVideoUrl(url);
-  // Dailymotion writes the empty text of its empty video id; the others leave the buffer.
-  EXPECT_EQ(Text(url), Name() == "Dailymotion" ? u"" : u"k");
+  // Dailymotion and YouTube write the empty text of their missing video address.
+  EXPECT_EQ(Text(url), Name() == "Dailymotion" || Name() == "YouTube" ? u"" : u"k");
   EXPECT_EQ(uploader->GetAuthorizeUrl(nullptr), 0);
   int32_t signedIn = 7;
   EXPECT_EQ(uploader->HandleRedirect(nullptr, &signedIn), 0);
@@ -117,8 +115,9 @@ TEST_P(UploaderTest, OfferedAndFixedAnswers) {
   }
   EXPECT_EQ(uploader->GetRefreshToken() == nullptr, e.refreshTokenIsNull);
   if (!e.refreshTokenIsNull) {
-    // Dailymotion keeps the token it was given even when the refresh fails.
-    EXPECT_EQ(Text(uploader->GetRefreshToken()), Name() == "Dailymotion" ? u"stored" : u"");
+    // Dailymotion and YouTube keep the token they were given, also when it could not be used.
+    EXPECT_EQ(Text(uploader->GetRefreshToken()),
+              Name() == "Dailymotion" || Name() == "YouTube" ? u"stored" : u"");
   }
 
   OU_WCHAR token[64] = {u'q', 0};

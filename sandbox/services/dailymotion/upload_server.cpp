@@ -3,7 +3,6 @@
 #include "sandbox/services/dailymotion/upload_server.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "sandbox/multipart.h"
 #include "sandbox/services/dailymotion/api_answers.h"
@@ -33,12 +32,11 @@ std::optional<Grant> RedeemTicket(const Request& request, ServiceContext& contex
   return ticket;
 }
 
-bool WriteFile(const std::string& path, std::string_view content) {
+// The part's bytes, wherever the server kept them, into the file at path.
+bool WriteFile(const std::string& path, const MultipartPart& part) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-  return static_cast<bool>(file);
+  return part.CopyContentTo(path);
 }
 
 }  // namespace
@@ -49,15 +47,14 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   Response refusal;
   const auto ticket = RedeemTicket(request, context, &refusal);
   if (!ticket) return refusal;
-  const std::string* type = request.Find("Content-Type");
-  const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
+  const MultipartForm form = ParseMultipart(request);
   if (!form.Ok())
     return ApiError(400, "invalid_parameter", "Malformed multipart body: " + form.error);
   const MultipartPart* file = form.Find("file");
   if (file == nullptr || !file->filename || form.Count("file") != 1)
     return ApiError(400, "invalid_parameter", "Exactly one file part named `file' is required.");
   const auto account = context.store.FindAccount(kServiceName, ticket->accountId);
-  if (!account || file->content.size() > account->uploadSizeLimit) {
+  if (!account || file->Size() > account->uploadSizeLimit) {
     return ApiError(400, "invalid_parameter",
                     "The file is larger than the limit of " +
                         std::to_string(account ? account->uploadSizeLimit : 0) + " bytes.");
@@ -65,7 +62,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
 
   const std::string fileId = ticket->value;
   const std::string path = context.store.Directory() + "/dailymotion-uploads/" + fileId;
-  if (!WriteFile(path, file->content))
+  if (!WriteFile(path, *file))
     return ApiError(500, "server_error", "The file could not be stored.");
   const std::string url = std::string("http://") + kUploadHost + "/files/" + fileId +
                           ".mp4?seal=" + ticket->extra.at("seal") +
@@ -79,11 +76,11 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   uploaded.extra = {{"path", path},
                     {"name", *file->filename},
                     {"contentType", file->contentType},
-                    {"size", std::to_string(file->content.size())}};
+                    {"size", std::to_string(file->Size())}};
   context.store.Issue(uploaded, kUploadLifetime);
   return ApiAnswer("{\"name\":" + JsonString(FileTitle(*file->filename)) + ",\"size\":\"" +
-                   std::to_string(file->content.size()) +
-                   "\",\"url\":" + JsonStringEscapedSlashes(url) + "}");
+                   std::to_string(file->Size()) + "\",\"url\":" + JsonStringEscapedSlashes(url) +
+                   "}");
 }
 
 std::string FileTitle(const std::string& fileName) {
