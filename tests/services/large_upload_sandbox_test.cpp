@@ -91,6 +91,7 @@ struct LargeUploadCase {
 };
 
 const LargeUploadCase kServices[] = {
+    {"dailymotion", CreateDailyMoUploader, ReleaseDailyMoUploader, "", false, u"news", 200},
     {"facebook", CreateFacebookUploader, ReleaseFacebookUploader, "", false, u"", 200},
     {"vimeo", CreateVimeoUploader, ReleaseVimeoUploader, "Plus Member", false, u"", 200},
     {"youtube", CreateYouTubeUploader, ReleaseYouTubeUploader, "", true, u"Travel", 201},
