@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,6 +90,9 @@ struct LargeUploadCase {
   const char16_t* category;
   int32_t uploadStatus;  // the HTTP status of a successful upload
 };
+
+// Names the case in test listings by its service.
+void PrintTo(const LargeUploadCase& service, std::ostream* out) { *out << service.service; }
 
 const LargeUploadCase kServices[] = {
     {"dailymotion", CreateDailyMoUploader, ReleaseDailyMoUploader, "", false, u"news", 200},
