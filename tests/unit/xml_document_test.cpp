@@ -283,6 +283,8 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
       u"<r>&#;&#x;</r>",
       u"<r>&#X41;</r>",
       u"<r>&#6a;</r>",
+      u"<r v='1' v='2'/>",
+      u"<rsp stat='ok'><ticket id='abc123' endpoint='http:abc123' endpoint='http://0.2.'/></rsp>",
       u"<!-- nothing but a comment -->",
       u"",
   };

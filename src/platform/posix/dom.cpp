@@ -158,9 +158,9 @@ DomDocument::DomDocument() : impl(std::make_unique<Impl>()) {}
 DomDocument::~DomDocument() = default;
 
 // pugixml checks the structure; what it leaves unchecked (one root element, nothing but markup
-// around it, references) is checked after the parse, and a character U+0000, which would end its
-// input early, is no XML character anyway. The text is UTF-16 in memory already, so an encoding
-// named in its declaration is ignored.
+// around it, no attribute named twice, references) is checked after the parse, and a character
+// U+0000, which would end its input early, is no XML character anyway. The text is UTF-16 in
+// memory already, so an encoding named in its declaration is ignored.
 bool DomDocument::Load(std::u16string_view text) {
   impl->tree = std::make_shared<DomTree>();
   pugi::xml_document& document = impl->tree->document;

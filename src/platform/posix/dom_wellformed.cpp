@@ -1,5 +1,6 @@
 // dom_wellformed.cpp - the well-formedness rules pugixml leaves to its caller.
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/posix/dom_wellformed_internal.h"
@@ -82,6 +83,16 @@ bool ExpandInNode(pugi::xml_node node) {
   return true;
 }
 
+// An element names each attribute once: with two, which one a reader gets would be a guess.
+bool HasRepeatedAttribute(pugi::xml_node node) {
+  if (node.type() != pugi::node_element || !node.first_attribute()) return false;
+  std::unordered_set<std::string_view> names;
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    if (!names.insert(attribute.name()).second) return true;
+  }
+  return false;
+}
+
 bool CheckDocumentLevel(const pugi::xml_document& document) {
   int elements = 0;
   for (pugi::xml_node child : document.children()) {
@@ -132,7 +143,7 @@ bool FinishWellFormedParse(pugi::xml_document& document) {
   if (!CheckDocumentLevel(document)) return false;
   pugi::xml_node node = document.first_child();
   while (node) {
-    if (!ExpandInNode(node)) return false;
+    if (HasRepeatedAttribute(node) || !ExpandInNode(node)) return false;
     if (node.first_child()) {
       node = node.first_child();
       continue;
