@@ -1,5 +1,5 @@
 // dashboard.cpp - the sandbox's own pages: every published video with its metadata, size and
-// service, one video's details and its file.
+// service, the sign-ins with their granted scope, one video's details and its file.
 #include "sandbox/dashboard.h"
 
 #include <fstream>
@@ -36,6 +36,22 @@ std::string VideoRow(const StoredVideo& video, const DashboardView& view) {
   return row + "</td></tr>\n";
 }
 
+// Each issued access token's account, application and granted scope; the token itself stays
+// off the page.
+std::string SignInTable(const SandboxStore& store) {
+  std::string html =
+      "<h2>Sign-ins</h2>\n<table border=\"1\">\n<tr><th>service</th><th>account</th>"
+      "<th>application</th><th>granted scope</th><th>state</th></tr>\n";
+  for (const Grant& grant : store.Grants()) {
+    if (grant.kind != "access_token") continue;
+    const GrantState state = store.Check(grant.service, grant.kind, grant.value);
+    html += "<tr><td>" + EscapeHtml(grant.service) + "</td><td>" + EscapeHtml(grant.accountId) +
+            "</td><td>" + EscapeHtml(grant.clientId) + "</td><td class=\"scope\">" +
+            EscapeHtml(grant.scope) + "</td><td>" + GrantStateName(state) + "</td></tr>\n";
+  }
+  return html + "</table>\n";
+}
+
 Response ListPage(const DashboardView& view) {
   const auto videos = view.store.Videos();
   std::string html = "<h1>onlineupload sandbox</h1>\n<h2>Published videos (" +
@@ -44,7 +60,7 @@ Response ListPage(const DashboardView& view) {
                      "<th>description</th><th>bytes</th><th>account</th><th>metadata</th><th>watch "
                      "page</th></tr>\n";
   for (const StoredVideo& video : videos) html += VideoRow(video, view);
-  html += "</table>\n<h2>Demo credentials and accounts</h2>\n<pre>";
+  html += "</table>\n" + SignInTable(view.store) + "<h2>Demo credentials and accounts</h2>\n<pre>";
   for (const std::string& line : view.demoLines) html += EscapeHtml(line) + "\n";
   html += "</pre>";
   return HtmlResponse(200, HtmlPage("onlineupload sandbox", html));
