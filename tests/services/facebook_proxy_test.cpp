@@ -3,6 +3,7 @@
 // the tunnel.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "onlineupload/onlineupload.h"
@@ -20,6 +21,12 @@ using testing::Tinyproxy;
 
 const OU_WCHAR* Abi(const std::u16string& text) {
   return reinterpret_cast<const OU_WCHAR*>(text.c_str());
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 // The status a refused tunnel gives: the connection to the server could not be made
@@ -41,6 +48,9 @@ class FacebookProxyTest : public testing::SandboxTest {
   }
   void TearDown() override {
     if (uploader != nullptr) ReleaseFacebookUploader(uploader);
+    httpsProxy.reset();
+    noProxy.reset();
+    noProxyUpper.reset();
     if (session) SandboxTest::TearDown();
   }
 
@@ -54,11 +64,15 @@ class FacebookProxyTest : public testing::SandboxTest {
     return signedIn;
   }
 
-  // Uploads through the proxy (and nothing else: no exclusions apply).
+  // Routes every HTTPS request of this process through the proxy (no exclusions apply).
+  void RouteThrough(const Tinyproxy& proxy) {
+    httpsProxy = std::make_unique<ScopedEnvironment>("https_proxy", proxy.Address());
+    noProxy = std::make_unique<ScopedEnvironment>("no_proxy", "");
+    noProxyUpper = std::make_unique<ScopedEnvironment>("NO_PROXY", "");
+  }
+
   int32_t UploadThrough(const Tinyproxy& proxy, const std::string& content) {
-    ScopedEnvironment httpsProxy("https_proxy", proxy.Address());
-    ScopedEnvironment noProxy("no_proxy", "");
-    ScopedEnvironment noProxyUpper("NO_PROXY", "");
+    RouteThrough(proxy);
     const std::string path = files.WriteFile("clip.mp4", content);
     EXPECT_EQ(uploader->Upload(u"Through a proxy", u"", u"", u"", u"",
                                Abi(platform::ConvertUtf8ToWide(path))),
@@ -71,6 +85,7 @@ class FacebookProxyTest : public testing::SandboxTest {
     return "CONNECT 127.0.0.1:" + std::to_string(session->Sandbox().HttpsPort());
   }
 
+  std::unique_ptr<ScopedEnvironment> httpsProxy, noProxy, noProxyUpper;
   testing::TemporaryDirectory files;
   RecordingSink sink;
   IOnlineUploader* uploader = nullptr;
@@ -88,6 +103,12 @@ TEST_F(FacebookProxyTest, UploadGoesThroughTheProxyTunnel) {
   ASSERT_EQ(videos.size(), 1u);
   EXPECT_EQ(videos[0].size, content.size());
   EXPECT_NE(proxy.Log().find(Tunnel()), std::string::npos) << proxy.Log();
+
+  // A service call takes the same route.
+  double maxBytes = -1, maxSeconds = -1;
+  EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 1);
+  EXPECT_GT(maxBytes, 0);
+  EXPECT_EQ(Occurrences(proxy.Log(), Tunnel()), 2u) << "the upload and the limits call";
 }
 
 TEST_F(FacebookProxyTest, ARefusedTunnelFailsTheUploadWithoutSendingIt) {
