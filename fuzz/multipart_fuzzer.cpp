@@ -1,12 +1,47 @@
 // multipart_fuzzer.cpp - the sandbox's multipart reader on arbitrary bodies: an accepted body has
-// parts whose contents lie inside it, carry no delimiter and have a name. Input: the
-// Content-Type value, NUL, the body.
+// parts whose contents lie inside it, carry no delimiter and have a name; a body read from a file
+// gives the same verdict and parts as the same body in memory. Input: the Content-Type value,
+// NUL, the body.
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "fuzz_input.h"
 #include "sandbox/multipart.h"
 
 using namespace onlineupload;
 using namespace onlineupload::sandbox;
 using onlineupload::fuzz::Check;
+
+namespace {
+
+std::string bodyDirectory;
+
+void CheckSameAsFromFile(std::string_view contentType, std::string_view body,
+                         const MultipartForm& inMemory) {
+  std::shared_ptr<BodyFile> file = BodyFile::Create(bodyDirectory);
+  Check(file && file->Append(body), "the body is written to its file");
+  MultipartForm fromFile = ParseMultipart(contentType, std::shared_ptr<const BodyFile>(file));
+  Check(fromFile.Ok() == inMemory.Ok(), "a body in a file gets the verdict it gets in memory");
+  if (!inMemory.Ok()) return;
+  Check(fromFile.boundary == inMemory.boundary && fromFile.parts.size() == inMemory.parts.size(),
+        "a body in a file has the same parts");
+  for (size_t i = 0; i < inMemory.parts.size(); ++i) {
+    const MultipartPart& a = inMemory.parts[i];
+    const MultipartPart& b = fromFile.parts[i];
+    Check(a.name == b.name && a.filename == b.filename && a.contentType == b.contentType &&
+              a.content == b.content && b.Size() == a.content.size(),
+          "each part read from a file is the part read in memory");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "multipart-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) bodyDirectory = pattern;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto [contentType, body] = fuzz::SplitAtNul(fuzz::AsText(data, size));
@@ -15,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (boundary)
     Check(!boundary->empty() && boundary->size() <= 70, "a boundary has 1 to 70 characters");
   MultipartForm form = ParseMultipart(contentType, body);
+  if (!bodyDirectory.empty()) CheckSameAsFromFile(contentType, body, form);
   if (!form.Ok()) return 0;
   Check(boundary.has_value() && form.boundary == *boundary,
         "an accepted body has the type's boundary");
