@@ -20,42 +20,12 @@ bool IsSafe(char16_t c) {
          kSafe.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// The UTF-8 of text written by hand, a lone surrogate as U+FFFD.
-std::string ExpectedUtf8(std::u16string_view text) {
-  std::string utf8;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | c >> 6);
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | c >> 12);
-      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | c >> 18);
-      utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
-}
-
 void CheckWhole(std::u16string_view text, const std::u16string& encoded) {
   for (char16_t c : encoded) Check(c == u'%' || IsSafe(c), "only safe characters stay unencoded");
   auto decoded = fuzz::DecodeStrictEscapes<char16_t>(encoded, false, true);
   Check(decoded.has_value(), "every '%' starts a lower-case escape");
   std::string bytes(decoded->begin(), decoded->end());
-  Check(bytes == ExpectedUtf8(text), "decoding gives the UTF-8 of the text");
+  Check(bytes == fuzz::ExpectedUtf8(text), "decoding gives the UTF-8 of the text");
 }
 
 // The bounded form on the text up to its first NUL, into a buffer of exactly 4095 units.
