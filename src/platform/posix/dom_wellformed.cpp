@@ -1,4 +1,5 @@
 // dom_wellformed.cpp - the well-formedness rules pugixml leaves to its caller.
+#include <iterator>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -76,6 +77,21 @@ bool HasRepeatedAttribute(pugi::xml_node node) {
   return false;
 }
 
+// The declaration's pseudo-attributes: version, then optionally encoding, then optionally
+// standalone, and nothing else.
+bool IsWellFormedDeclaration(pugi::xml_node declaration) {
+  static constexpr std::string_view kOrder[] = {"version", "encoding", "standalone"};
+  pugi::xml_attribute attribute = declaration.first_attribute();
+  if (!attribute || std::string_view(attribute.name()) != kOrder[0]) return false;
+  size_t next = 1;
+  for (attribute = attribute.next_attribute(); attribute; attribute = attribute.next_attribute()) {
+    while (next < std::size(kOrder) && kOrder[next] != attribute.name()) ++next;
+    if (next == std::size(kOrder)) return false;
+    ++next;
+  }
+  return true;
+}
+
 bool CheckDocumentLevel(const pugi::xml_document& document) {
   int elements = 0;
   for (pugi::xml_node child : document.children()) {
@@ -87,7 +103,7 @@ bool CheckDocumentLevel(const pugi::xml_document& document) {
       case pugi::node_cdata:
         return false;
       case pugi::node_declaration:
-        if (child != document.first_child()) return false;
+        if (child != document.first_child() || !IsWellFormedDeclaration(child)) return false;
         break;
       default:
         break;
@@ -119,6 +135,15 @@ bool ExpandReferences(std::string& text) {
   expanded.append(text, done);
   text = std::move(expanded);
   return true;
+}
+
+bool DeclarationEndsWithQuestionMark(std::u16string_view text) {
+  if (text.substr(0, 5) != u"<?xml" || text.size() == 5) return true;
+  char16_t after = text[5];
+  if (after != u' ' && after != u'\t' && after != u'\r' && after != u'\n' && after != u'?')
+    return true;  // a processing instruction of another target, such as "xml-stylesheet"
+  size_t close = text.find(u'>');
+  return close != std::u16string_view::npos && close > 5 && text[close - 1] == u'?';
 }
 
 // Iterative, so a deeply nested document cannot exhaust the stack.
