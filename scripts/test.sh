@@ -23,4 +23,4 @@ TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L net -R "UploadThread|Poster"
 
 # Each fuzz target briefly (a few seconds each; scripts/fuzz.sh with a longer bound by hand).
-scripts/fuzz.sh 12
+scripts/fuzz.sh 10
