@@ -2,7 +2,8 @@
 # install-deps.sh - installs the Debian packages the build and the tests need (idempotent).
 set -eu
 PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
-libgtest-dev libgmock-dev libbenchmark-dev curl openssl"
+libgtest-dev libgmock-dev libbenchmark-dev curl openssl \
+mingw-w64 wine64 googletest"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
