@@ -5,6 +5,7 @@
 
 #include <msxml2.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -96,15 +97,39 @@ std::u16string NodeValue(IXMLDOMNode* node) {
   return text;
 }
 
-IXMLDOMNode* FirstChild(IXMLDOMNode* node) {
-  IXMLDOMNode* child = nullptr;
-  return node->get_firstChild(&child) == S_OK ? child : nullptr;
-}
+// The node's children, each a reference owned here until taken. Children are read from the
+// child list: Wine's nodes do not all answer for their next sibling (a document type does not).
+class ChildNodes {
+ public:
+  explicit ChildNodes(IXMLDOMNode* node) {
+    ComRef<IXMLDOMNodeList> list;
+    long length = 0;
+    if (node->get_childNodes(list.Out()) != S_OK || !list || FAILED(list->get_length(&length)))
+      return;
+    for (long i = 0; i < length; ++i) {
+      IXMLDOMNode* child = nullptr;
+      if (list->get_item(i, &child) == S_OK && child != nullptr) nodes.push_back(child);
+    }
+  }
+  ~ChildNodes() {
+    for (IXMLDOMNode* node : nodes) {
+      if (node != nullptr) node->Release();
+    }
+  }
+  ChildNodes(const ChildNodes&) = delete;
+  ChildNodes& operator=(const ChildNodes&) = delete;
 
-IXMLDOMNode* NextSibling(IXMLDOMNode* node) {
-  IXMLDOMNode* sibling = nullptr;
-  return node->get_nextSibling(&sibling) == S_OK ? sibling : nullptr;
-}
+  size_t Size() const { return nodes.size(); }
+  IXMLDOMNode* At(size_t index) const { return nodes[index]; }
+  IXMLDOMNode* Take(size_t index) {
+    IXMLDOMNode* node = nodes[index];
+    nodes[index] = nullptr;
+    return node;
+  }
+
+ private:
+  std::vector<IXMLDOMNode*> nodes;
+};
 
 // The attribute node named name, or null (elements and the xml declaration have attributes).
 IXMLDOMNode* AttributeNode(IXMLDOMNode* node, std::u16string_view name) {
@@ -116,22 +141,117 @@ IXMLDOMNode* AttributeNode(IXMLDOMNode* node, std::u16string_view name) {
   return attribute;
 }
 
+bool IsProcessingInstruction(IXMLDOMNode* node) {
+  DOMNodeType type = NODE_INVALID;
+  return SUCCEEDED(node->get_nodeType(&type)) && type == NODE_PROCESSING_INSTRUCTION;
+}
+
+struct PseudoAttribute {
+  std::u16string name;
+  std::u16string value;
+};
+
+// The name='value' and name="value" pairs of an xml declaration's data.
+std::vector<PseudoAttribute> ParsePseudoAttributes(std::u16string_view data) {
+  std::vector<PseudoAttribute> pairs;
+  size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < data.size() && (data[i] == u' ' || data[i] == u'\t' || data[i] == u'\r' ||
+                               data[i] == u'\n'))
+      ++i;
+  };
+  while (true) {
+    skipSpace();
+    size_t nameStart = i;
+    while (i < data.size() && data[i] != u'=' && data[i] != u' ' && data[i] != u'\t') ++i;
+    std::u16string name(data.substr(nameStart, i - nameStart));
+    skipSpace();
+    if (name.empty() || i >= data.size() || data[i] != u'=') return pairs;
+    ++i;
+    skipSpace();
+    if (i >= data.size() || (data[i] != u'\'' && data[i] != u'"')) return pairs;
+    char16_t quote = data[i++];
+    size_t valueEnd = data.find(quote, i);
+    if (valueEnd == std::u16string_view::npos) return pairs;
+    pairs.push_back({std::move(name), std::u16string(data.substr(i, valueEnd - i))});
+    i = valueEnd + 1;
+  }
+}
+
+std::u16string FormatPseudoAttributes(const std::vector<PseudoAttribute>& pairs) {
+  std::u16string data;
+  for (const PseudoAttribute& pair : pairs) {
+    const char16_t quote =
+        pair.value.find(u'\'') == std::u16string::npos ? u'\'' : u'"';
+    if (!data.empty()) data += u' ';
+    data += pair.name + u'=' + quote + pair.value + quote;
+  }
+  return data;
+}
+
+bool FindPseudoAttribute(IXMLDOMNode* node, std::u16string_view name, std::u16string* value) {
+  if (!IsProcessingInstruction(node)) return false;
+  for (const PseudoAttribute& pair : ParsePseudoAttributes(NodeValue(node))) {
+    if (pair.name != name) continue;
+    if (value != nullptr) *value = pair.value;
+    return true;
+  }
+  return false;
+}
+
+// Sets a pseudo-attribute through the declaration's attribute map; where the DOM offers none
+// that takes it (Wine's), the declaration is replaced by one with the new data. Returns the node
+// that now holds the attribute (a new reference), or null when nothing could be changed.
+IXMLDOMNode* SetPseudoAttribute(IXMLDOMNode* node, BSTR name, const VARIANT& text) {
+  ComRef<IXMLDOMDocument> owner;
+  if (node->get_ownerDocument(owner.Out()) != S_OK || !owner) return nullptr;
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  ComRef<IXMLDOMAttribute> attribute;
+  ComRef<IXMLDOMNode> replaced;
+  if (node->get_attributes(attributes.Out()) == S_OK && attributes &&
+      SUCCEEDED(owner->createAttribute(name, attribute.Out())) &&
+      SUCCEEDED(attribute->put_value(text)) &&
+      SUCCEEDED(attributes->setNamedItem(attribute.Get(), replaced.Out()))) {
+    node->AddRef();
+    return node;
+  }
+  if (!IsProcessingInstruction(node)) return nullptr;
+  std::vector<PseudoAttribute> pairs = ParsePseudoAttributes(NodeValue(node));
+  std::u16string attributeName(reinterpret_cast<const char16_t*>(name), ::SysStringLen(name));
+  std::u16string value(reinterpret_cast<const char16_t*>(text.bstrVal), ::SysStringLen(text.bstrVal));
+  bool found = false;
+  for (PseudoAttribute& pair : pairs) {
+    if (pair.name == attributeName) {
+      pair.value = value;
+      found = true;
+    }
+  }
+  if (!found) pairs.push_back({attributeName, value});
+  Bstr target(NodeName(node));
+  Bstr data(FormatPseudoAttributes(pairs));
+  ComRef<IXMLDOMProcessingInstruction> declaration;
+  ComRef<IXMLDOMNode> parent;
+  ComRef<IXMLDOMNode> old;
+  if (FAILED(owner->createProcessingInstruction(target.Get(), data.Get(), declaration.Out())) ||
+      !declaration || node->get_parentNode(parent.Out()) != S_OK || !parent ||
+      FAILED(parent->replaceChild(declaration.Get(), node, old.Out())))
+    return nullptr;
+  IXMLDOMNode* fresh = nullptr;
+  if (FAILED(declaration->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&fresh))))
+    return nullptr;
+  return fresh;
+}
+
 // Depth first over the path's steps, so the first match in document order wins even when an
 // earlier element of the right name leads nowhere. Returns a new reference.
 IXMLDOMNode* FindPath(IXMLDOMNode* from, const std::vector<std::u16string>& steps, size_t step) {
-  IXMLDOMNode* child = FirstChild(from);
-  while (child != nullptr) {
-    if (IsElement(child) && NodeName(child) == steps[step]) {
-      if (step + 1 == steps.size()) return child;
-      IXMLDOMNode* found = FindPath(child, steps, step + 1);
-      if (found != nullptr) {
-        child->Release();
-        return found;
-      }
-    }
-    IXMLDOMNode* next = NextSibling(child);
-    child->Release();
-    child = next;
+  ChildNodes children(from);
+  for (size_t i = 0; i < children.Size(); ++i) {
+    IXMLDOMNode* child = children.At(i);
+    if (!IsElement(child) || NodeName(child) != steps[step]) continue;
+    if (step + 1 == steps.size()) return children.Take(i);
+    IXMLDOMNode* found = FindPath(child, steps, step + 1);
+    if (found != nullptr) return found;
   }
   return nullptr;
 }
@@ -180,16 +300,12 @@ std::u16string DomNode::Name() const {
 std::vector<DomNode> DomNode::Children() const {
   std::vector<DomNode> children;
   if (IsNull()) return children;
-  IXMLDOMNode* child = FirstChild(NodeOf(handle));
-  while (child != nullptr) {
-    IXMLDOMNode* next = NextSibling(child);
-    if (IsElement(child)) {
-      tree->nodes.push_back(child);
-      children.push_back(DomNode(tree, child));
-    } else {
-      child->Release();
-    }
-    child = next;
+  ChildNodes nodes(NodeOf(handle));
+  for (size_t i = 0; i < nodes.Size(); ++i) {
+    if (!IsElement(nodes.At(i))) continue;
+    IXMLDOMNode* child = nodes.Take(i);
+    tree->nodes.push_back(child);
+    children.push_back(DomNode(tree, child));
   }
   return children;
 }
@@ -198,14 +314,14 @@ bool DomNode::HasAttribute(std::u16string_view name) const {
   if (IsNull()) return false;
   ComRef<IXMLDOMNode> attribute;
   *attribute.Out() = AttributeNode(NodeOf(handle), name);
-  return static_cast<bool>(attribute);
+  return attribute || FindPseudoAttribute(NodeOf(handle), name, nullptr);
 }
 
 bool DomNode::GetAttribute(std::u16string_view name, std::u16string& value) const {
   if (IsNull()) return false;
   ComRef<IXMLDOMNode> attribute;
   *attribute.Out() = AttributeNode(NodeOf(handle), name);
-  if (!attribute) return false;
+  if (!attribute) return FindPseudoAttribute(NodeOf(handle), name, &value);
   value = NodeValue(attribute.Get());
   return true;
 }
@@ -222,17 +338,13 @@ void DomNode::SetAttribute(std::u16string_view name, std::u16string_view value) 
   ComRef<IXMLDOMElement> element;
   if (SUCCEEDED(node->QueryInterface(kIXMLDOMElement, element.OutVoid()))) {
     element->setAttribute(attributeName.Get(), text);
-  } else {
-    // The xml declaration keeps its pseudo-attributes in a map of attribute nodes.
-    ComRef<IXMLDOMDocument> owner;
-    ComRef<IXMLDOMNamedNodeMap> attributes;
-    ComRef<IXMLDOMAttribute> attribute;
-    ComRef<IXMLDOMNode> replaced;
-    if (node->get_ownerDocument(owner.Out()) == S_OK && owner &&
-        node->get_attributes(attributes.Out()) == S_OK && attributes &&
-        SUCCEEDED(owner->createAttribute(attributeName.Get(), attribute.Out())) &&
-        SUCCEEDED(attribute->put_value(text)))
-      attributes->setNamedItem(attribute.Get(), replaced.Out());
+  } else if (IXMLDOMNode* holder = SetPseudoAttribute(node, attributeName.Get(), text)) {
+    if (holder == node) {
+      holder->Release();
+    } else {
+      tree->nodes.push_back(holder);
+      handle = holder;
+    }
   }
   ::VariantClear(&text);
 }
@@ -244,15 +356,20 @@ std::u16string DomNode::Text() const {
   IXMLDOMNode* root = NodeOf(handle);
   if (IsText(root)) return NodeValue(root);
   std::u16string text;
-  std::vector<IXMLDOMNode*> pending;  // each a reference owned here
-  if (IXMLDOMNode* first = FirstChild(root)) pending.push_back(first);
-  while (!pending.empty()) {
-    IXMLDOMNode* node = pending.back();
-    pending.pop_back();
-    if (IsText(node)) text += NodeValue(node);
-    if (IXMLDOMNode* next = NextSibling(node)) pending.push_back(next);
-    if (IXMLDOMNode* child = FirstChild(node)) pending.push_back(child);
-    node->Release();
+  // Each level's child list and the index of the next child to visit in it.
+  std::vector<std::pair<std::unique_ptr<ChildNodes>, size_t>> levels;
+  levels.emplace_back(std::make_unique<ChildNodes>(root), 0);
+  while (!levels.empty()) {
+    auto& [children, next] = levels.back();
+    if (next == children->Size()) {
+      levels.pop_back();
+      continue;
+    }
+    IXMLDOMNode* node = children->At(next++);
+    if (IsText(node))
+      text += NodeValue(node);
+    else if (IsElement(node))
+      levels.emplace_back(std::make_unique<ChildNodes>(node), 0);
   }
   return text;
 }
