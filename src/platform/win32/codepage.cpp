@@ -26,11 +26,36 @@ DWORD NarrowingFlags(UINT codePage) {
   return codePage == CP_UTF8 || codePage == CP_UTF7 ? 0 : WC_NO_BEST_FIT_CHARS;
 }
 
-std::string WideToCodePage(std::u16string_view wide, UINT codePage) {
-  if (wide.empty()) return {};
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// No ANSI code page holds a character beyond U+FFFF, and the system would write one '?' per
+// code unit of it; the character is one '?', as a lone surrogate is.
+std::u16string OneUnitPerCharacter(std::u16string_view wide) {
+  std::u16string units;
+  units.reserve(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (!IsSurrogate(wide[i])) {
+      units += wide[i];
+      continue;
+    }
+    units += u'?';
+    if (wide[i] <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+      ++i;
+  }
+  return units;
+}
+
+std::string WideToCodePage(std::u16string_view text, UINT codePage) {
+  if (text.empty()) return {};
+  const DWORD flags = NarrowingFlags(codePage);
+  std::u16string units;
+  std::u16string_view wide = text;
+  if (flags != 0) {  // an ANSI code page, not UTF-8
+    units = OneUnitPerCharacter(text);
+    wide = units;
+  }
   const wchar_t* source = reinterpret_cast<const wchar_t*>(wide.data());
   const int sourceLength = static_cast<int>(wide.size());
-  const DWORD flags = NarrowingFlags(codePage);
   int length = ::WideCharToMultiByte(codePage, flags, source, sourceLength, nullptr, 0, nullptr,
                                      nullptr);
   if (length <= 0) return {};
