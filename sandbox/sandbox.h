@@ -23,6 +23,8 @@ class Sandbox {
     std::string dataDirectory;        // empty: a new temporary directory, removed with the sandbox
     bool defaultServices = true;      // install every emulated service of the catalog
     uint64_t bodyLimit = 4ull << 30;  // largest request body a service gets whole
+    bool proxy = false;               // also an HTTP proxy for the emulated hosts
+    uint16_t proxyPort = 0;           // 0: an ephemeral port
   };
 
   Sandbox();
@@ -40,6 +42,9 @@ class Sandbox {
 
   uint16_t HttpPort() const;
   uint16_t HttpsPort() const;
+  // The proxy's port (0 without one): CONNECT host:443 and absolute-URI requests for the
+  // emulated hosts reach the HTTPS and HTTP listeners, any other host is refused.
+  uint16_t ProxyPort() const;
   // "HOST:443:127.0.0.1:TLSPORT,HOST:80:127.0.0.1:PORT,..." for every emulated host, the value
   // of ONLINEUPLOAD_CONNECT_TO.
   std::string ConnectToSetting() const;

@@ -56,8 +56,8 @@ std::string WideToCodePage(std::u16string_view text, UINT codePage) {
   }
   const wchar_t* source = reinterpret_cast<const wchar_t*>(wide.data());
   const int sourceLength = static_cast<int>(wide.size());
-  int length = ::WideCharToMultiByte(codePage, flags, source, sourceLength, nullptr, 0, nullptr,
-                                     nullptr);
+  int length =
+      ::WideCharToMultiByte(codePage, flags, source, sourceLength, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};
   std::string narrow(static_cast<size_t>(length), '\0');
   length = ::WideCharToMultiByte(codePage, flags, source, sourceLength, narrow.data(), length,

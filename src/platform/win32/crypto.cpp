@@ -1,8 +1,8 @@
 // crypto.cpp - MD5 from CryptoAPI: a verification-only provider context per digest.
 #include "platform/crypto.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 namespace onlineupload::platform {
 namespace {

@@ -83,8 +83,7 @@ bool IsElement(IXMLDOMNode* node) {
 
 bool IsText(IXMLDOMNode* node) {
   DOMNodeType type = NODE_INVALID;
-  return SUCCEEDED(node->get_nodeType(&type)) &&
-         (type == NODE_TEXT || type == NODE_CDATA_SECTION);
+  return SUCCEEDED(node->get_nodeType(&type)) && (type == NODE_TEXT || type == NODE_CDATA_SECTION);
 }
 
 std::u16string NodeValue(IXMLDOMNode* node) {
@@ -156,8 +155,8 @@ std::vector<PseudoAttribute> ParsePseudoAttributes(std::u16string_view data) {
   std::vector<PseudoAttribute> pairs;
   size_t i = 0;
   auto skipSpace = [&] {
-    while (i < data.size() && (data[i] == u' ' || data[i] == u'\t' || data[i] == u'\r' ||
-                               data[i] == u'\n'))
+    while (i < data.size() &&
+           (data[i] == u' ' || data[i] == u'\t' || data[i] == u'\r' || data[i] == u'\n'))
       ++i;
   };
   while (true) {
@@ -181,8 +180,7 @@ std::vector<PseudoAttribute> ParsePseudoAttributes(std::u16string_view data) {
 std::u16string FormatPseudoAttributes(const std::vector<PseudoAttribute>& pairs) {
   std::u16string data;
   for (const PseudoAttribute& pair : pairs) {
-    const char16_t quote =
-        pair.value.find(u'\'') == std::u16string::npos ? u'\'' : u'"';
+    const char16_t quote = pair.value.find(u'\'') == std::u16string::npos ? u'\'' : u'"';
     if (!data.empty()) data += u' ';
     data += pair.name + u'=' + quote + pair.value + quote;
   }
@@ -218,7 +216,8 @@ IXMLDOMNode* SetPseudoAttribute(IXMLDOMNode* node, BSTR name, const VARIANT& tex
   if (!IsProcessingInstruction(node)) return nullptr;
   std::vector<PseudoAttribute> pairs = ParsePseudoAttributes(NodeValue(node));
   std::u16string attributeName(reinterpret_cast<const char16_t*>(name), ::SysStringLen(name));
-  std::u16string value(reinterpret_cast<const char16_t*>(text.bstrVal), ::SysStringLen(text.bstrVal));
+  std::u16string value(reinterpret_cast<const char16_t*>(text.bstrVal),
+                       ::SysStringLen(text.bstrVal));
   bool found = false;
   for (PseudoAttribute& pair : pairs) {
     if (pair.name == attributeName) {
@@ -413,8 +412,8 @@ DomNode DomDocument::ResetToDeclaration(std::u16string_view target, std::u16stri
   Bstr piTarget(target);
   Bstr piData(data);
   ComRef<IXMLDOMProcessingInstruction> instruction;
-  if (FAILED(document->createProcessingInstruction(piTarget.Get(), piData.Get(),
-                                                   instruction.Out())) ||
+  if (FAILED(
+          document->createProcessingInstruction(piTarget.Get(), piData.Get(), instruction.Out())) ||
       !instruction)
     return DomNode();
   IXMLDOMNode* appended = nullptr;

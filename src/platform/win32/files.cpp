@@ -62,8 +62,8 @@ bool InputFile::Open(std::u16string_view path) {
   Close();
   if (!IsUsablePath(path)) return false;
   std::wstring name = ToSystemWide(path);
-  HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   return AdoptHandle(handle, _O_RDONLY | _O_BINARY, descriptor);
 }

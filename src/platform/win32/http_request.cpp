@@ -113,8 +113,8 @@ bool WinInetRequest::Open() {
   std::wstring verb = ToSystemWide(ConvertUtf8ToWide(origin.verb));
   std::wstring target = ToSystemWide(ConvertUtf8ToWide(origin.target));
   const DWORD flags = kRequestFlags | (origin.secure ? INTERNET_FLAG_SECURE : 0);
-  request = ::HttpOpenRequestW(connection, verb.c_str(), target.c_str(), nullptr, nullptr,
-                               nullptr, flags, context);
+  request = ::HttpOpenRequestW(connection, verb.c_str(), target.c_str(), nullptr, nullptr, nullptr,
+                               flags, context);
   if (request == nullptr) {
     ErrorKeeper keep;
     CloseAll();
@@ -152,8 +152,7 @@ bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
   }
   if (body.size() > MAXDWORD) return Refuse(kErrorFileTooLarge);
   void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
-  if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
-    return false;
+  if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size()))) return false;
   phase = Phase::kReceiving;
   return true;
 }

@@ -1,4 +1,5 @@
-// http_text_internal.h - checks of the host, request line and header texts before WinINet sees them.
+// http_text_internal.h - checks of the host, request line and header texts before WinINet sees
+// them.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// locale_guard.cpp - switches the calling thread to another locale for the life of a scope (Windows).
+// locale_guard.cpp - switches the calling thread to another locale for the life of a scope
+// (Windows).
 #include "support/locale_guard.h"
 
 #include <cstring>
@@ -7,8 +8,10 @@ namespace onlineupload::testing {
 namespace {
 
 LCID LocaleFor(const char* name) {
-  if (std::strcmp(name, "C") == 0) return MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
-  if (std::strcmp(name, "C.UTF-8") == 0) return MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT);
+  if (std::strcmp(name, "C") == 0)
+    return MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+  if (std::strcmp(name, "C.UTF-8") == 0)
+    return MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT);
   return 0;
 }
 

@@ -50,7 +50,9 @@ TEST(WindowsCodePageTest, UnmappableCharactersBecomeQuestionMarks) {
 TEST(WindowsCodePageTest, DoubleByteCharactersAreOneCharacter) {
   ThreadLocale japanese(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
   ASSERT_TRUE(japanese.Changed());
-  const std::string text = "\x82\xA0" "a\x82";  // HIRAGANA A, 'a', a lone lead byte at the end
+  const std::string text =
+      "\x82\xA0"
+      "a\x82";  // HIRAGANA A, 'a', a lone lead byte at the end
   EXPECT_EQ(NarrowCharLength(text, 0), 2u);
   EXPECT_EQ(NarrowCharLength(text, 2), 1u);
   EXPECT_EQ(NarrowCharLength(text, 3), 1u);
@@ -60,9 +62,10 @@ TEST(WindowsCodePageTest, DoubleByteCharactersAreOneCharacter) {
 TEST(WindowsCodePageTest, Utf8BothWaysWithReplacementForIllFormedInput) {
   EXPECT_EQ(ConvertWideToUtf8(u"caf\u00e9 \U0001F3AC"), "caf\xC3\xA9 \xF0\x9F\x8E\xAC");
   EXPECT_EQ(ConvertUtf8ToWide("caf\xC3\xA9 \xF0\x9F\x8E\xAC"), u"caf\u00e9 \U0001F3AC");
-  EXPECT_EQ(ConvertWideToUtf8(std::u16string(u"x") + char16_t(0xD800) + u"y"),
-            "x\xEF\xBF\xBDy");
-  EXPECT_EQ(ConvertUtf8ToWide("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(ConvertWideToUtf8(std::u16string(u"x") + char16_t(0xD800) + u"y"), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(ConvertUtf8ToWide("a\xFF"
+                              "b"),
+            u"a\uFFFDb");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // files_windows_test.cpp - upload and temporary files and path splitting by Windows path rules.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -26,7 +25,8 @@ TEST(WindowsFilesTest, TemporaryFileIsWrittenReadBackAndDeleted) {
   TemporaryFile temporary;
   ASSERT_TRUE(temporary.Create(u"ou-entry"));
   const std::u16string path = temporary.Path();
-  EXPECT_EQ(path.rfind(TempDirectory() + u"ou-", 0), 0u) << "GetTempFileName takes three characters";
+  EXPECT_EQ(path.rfind(TempDirectory() + u"ou-", 0), 0u)
+      << "GetTempFileName takes three characters";
   ASSERT_TRUE(temporary.Write("<entry/>", 8));
   temporary.Close();
 
@@ -69,8 +69,8 @@ TEST(WindowsFilesTest, OpenFailuresLeaveTheSystemsErrorNumbers) {
   TemporaryFile temporary;
   ASSERT_TRUE(temporary.Create(u"ou-"));
   temporary.Close();
-  HANDLE exclusive = ::CreateFileW(Wide(temporary.Path()), GENERIC_WRITE, 0, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE exclusive = ::CreateFileW(Wide(temporary.Path()), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(file.Open(temporary.Path()));
   EXPECT_EQ(LastError(), static_cast<uint32_t>(kErrorSharingViolation));
