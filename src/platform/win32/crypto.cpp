@@ -1,6 +1,7 @@
 // crypto.cpp - MD5 from CryptoAPI: a verification-only provider context per digest.
 #include "platform/crypto.h"
 
+// windows.h first: wincrypt.h builds on its types.
 #include <wincrypt.h>
 #include <windows.h>
 

@@ -1,4 +1,5 @@
 // http_callback.cpp - WinINet's status notifications as the layer's transport events.
+// windows.h first: wininet.h builds on its types.
 #include <windows.h>
 #include <wininet.h>
 
