@@ -2,8 +2,10 @@
 #include "platform/crypto.h"
 
 // windows.h first: wincrypt.h builds on its types.
-#include <wincrypt.h>
+// clang-format off
 #include <windows.h>
+#include <wincrypt.h>
+// clang-format on
 
 namespace onlineupload::platform {
 namespace {

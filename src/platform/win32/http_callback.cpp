@@ -1,5 +1,4 @@
 // http_callback.cpp - WinINet's status notifications as the layer's transport events.
-// windows.h first: wininet.h builds on its types.
 #include <windows.h>
 #include <wininet.h>
 

@@ -1,7 +1,6 @@
 // http_request.cpp - HttpRequest on WinINet: one Internet, connection and request handle each,
 // the push-style body through HttpSendRequestEx / InternetWriteFile / HttpEndRequest, and the
 // status callback turned into the layer's events.
-// windows.h first: wininet.h builds on its types.
 #include <windows.h>
 #include <wininet.h>
 
