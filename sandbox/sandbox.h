@@ -23,8 +23,10 @@ class Sandbox {
     std::string dataDirectory;        // empty: a new temporary directory, removed with the sandbox
     bool defaultServices = true;      // install every emulated service of the catalog
     uint64_t bodyLimit = 4ull << 30;  // largest request body a service gets whole
-    bool proxy = false;               // also an HTTP proxy for the emulated hosts
-    uint16_t proxyPort = 0;           // 0: an ephemeral port
+    // A longer request body goes to a file under the data directory ("incoming"), not memory.
+    uint64_t memoryBodyLimit = 1u << 20;
+    bool proxy = false;      // also an HTTP proxy for the emulated hosts
+    uint16_t proxyPort = 0;  // 0: an ephemeral port
   };
 
   Sandbox();

@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/posix/utf8_internal.h"
+
 namespace onlineupload::platform {
 namespace {
 
@@ -118,24 +120,6 @@ size_t WideCharUnits(std::u16string_view wide, size_t index) {
 // subpart of a broken sequence becomes one U+FFFD, and decoding resumes at the first byte that
 // could not belong to it.
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 void AppendUtf16(std::u16string& out, char32_t code) {
   if (code < 0x10000) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/posix/dom_wellformed_internal.h"
+#include "platform/posix/utf8_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -44,24 +45,6 @@ char32_t PredefinedEntity(std::string_view name) {
   if (name == "apos") return '\'';
   if (name == "quot") return '"';
   return kNoCharacter;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // Rewrites a value only when it holds a reference.
