@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -17,6 +19,7 @@ namespace onlineupload::platform {
 namespace {
 
 constexpr uint32_t kErrorIncorrectHandleState = 12019;
+constexpr DWORD kReadAheadBytes = 4096;
 
 // Nothing is taken from or put into the cache or the cookie jar, no redirect is followed, no
 // dialog is shown and no credentials are offered. Certificate errors are never ignored.
@@ -64,6 +67,7 @@ class WinInetRequest final : public HttpRequest {
 
   void CloseAll();
   void SetTimeouts();
+  bool WentOverTls();
   bool Refuse(uint32_t error);
 
   HttpRequestOrigin origin;
@@ -73,6 +77,8 @@ class WinInetRequest final : public HttpRequest {
   Phase phase = Phase::kOpen;
   uint64_t bodyLength = 0;
   uint64_t bodyWritten = 0;
+  std::vector<char> pending;  // read ahead by QueryDataAvailable, not yet taken by Read
+  size_t pendingTaken = 0;
 };
 
 void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
@@ -185,8 +191,20 @@ bool WinInetRequest::End() {
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (bodyWritten < bodyLength) return Refuse(kErrorInvalidParameter);
   if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this))) return false;
+  if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   phase = Phase::kReceiving;
   return true;
+}
+
+// An answer to a secure request counts only when the exchange ran over TLS. Wine's WinINet, asked
+// for a streamed body through a proxy, never opens the tunnel: it sends the body after its
+// CONNECT line and returns the proxy's "200 Connection Established" as the answer.
+bool WinInetRequest::WentOverTls() {
+  if (!origin.secure) return true;
+  DWORD flags = 0;
+  DWORD size = sizeof flags;
+  return ::InternetQueryOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size) &&
+         (flags & SECURITY_FLAG_SECURE) != 0;
 }
 
 bool WinInetRequest::QueryStatusCode(uint32_t& code) {
@@ -200,11 +218,28 @@ bool WinInetRequest::QueryStatusCode(uint32_t& code) {
   return true;
 }
 
+// WinINet may answer 0 while the body has not ended yet (nothing buffered so far); a blocking
+// read then tells the end from bytes still to come, and those bytes wait here for Read.
 bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
   bytes = 0;
   if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
+  if (pendingTaken < pending.size()) {
+    bytes = static_cast<uint32_t>(pending.size() - pendingTaken);
+    return true;
+  }
   DWORD available = 0;
   if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return false;
+  if (available == 0) {
+    pending.resize(kReadAheadBytes);
+    pendingTaken = 0;
+    DWORD got = 0;
+    if (!::InternetReadFile(request, pending.data(), kReadAheadBytes, &got)) {
+      pending.clear();
+      return false;
+    }
+    pending.resize(got);
+    available = got;
+  }
   bytes = available;
   return true;
 }
@@ -212,6 +247,13 @@ bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
 bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
   bytesRead = 0;
   if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
+  if (pendingTaken < pending.size()) {
+    const size_t take = std::min<size_t>(length, pending.size() - pendingTaken);
+    std::memcpy(buffer, pending.data() + pendingTaken, take);
+    pendingTaken += take;
+    bytesRead = static_cast<uint32_t>(take);
+    return true;
+  }
   DWORD got = 0;
   if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return false;
   bytesRead = got;

@@ -178,3 +178,39 @@ TEST(WinInetHttpTest, ClosedPortCannotConnect) {
 
 }  // namespace
 }  // namespace onlineupload::platform
+
+namespace onlineupload::platform {
+namespace {
+
+// The poster's way of reading: ask what is available, read that much, until nothing is left.
+TEST(WinInetHttpTest, AvailableBytesThenReadsGatherTheWholeAnswer) {
+  for (const std::string& framing :
+       {std::string("Content-Length: 12\r\n\r\n{\"id\":\"42\"}\n"),
+        std::string(
+            "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"id\"\r\n7\r\n:\"42\"}\n\r\n0\r\n\r\n")}) {
+    SCOPED_TRACE(framing);
+    LoopbackServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n" + framing);
+    HttpSession session("Agent");
+    std::unique_ptr<HttpRequest> request = Open(session, server.Port(), "POST", "/me/videos");
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(request->BeginSend(4));
+    uint32_t written = 0;
+    ASSERT_TRUE(request->Write("body", 4, written));
+    ASSERT_TRUE(request->End());
+    std::string body;
+    for (;;) {
+      uint32_t available = 0;
+      ASSERT_TRUE(request->QueryDataAvailable(available)) << LastError();
+      if (available == 0) break;
+      std::vector<char> chunk(available);
+      uint32_t got = 0;
+      ASSERT_TRUE(request->Read(chunk.data(), available, got));
+      if (got == 0) break;
+      body.append(chunk.data(), got);
+    }
+    EXPECT_EQ(body, "{\"id\":\"42\"}\n");
+  }
+}
+
+}  // namespace
+}  // namespace onlineupload::platform
