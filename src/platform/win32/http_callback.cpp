@@ -2,8 +2,6 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <cwchar>
-
 #include "platform/codepage.h"
 #include "platform/http.h"
 #include "platform/win32/http_callback_internal.h"
@@ -15,23 +13,23 @@ namespace {
 constexpr uint32_t kDefaultStallTimeoutMs = 60000;
 
 // Host names and addresses arrive as wide text from a wide callback on some systems and as
-// narrow text on others. Both start with an ASCII character, so a zero second byte tells wide
-// text from narrow.
-std::string InfoText(const void* info, DWORD infoLength) {
+// narrow text on others, zero-terminated either way; the length WinINet passes along does not
+// always match (Wine says 1 for a wide address). Both start with an ASCII character, so a zero
+// second byte tells wide text from narrow.
+constexpr size_t kMaxInfoText = 1024;
+
+std::string InfoText(const void* info) {
   if (info == nullptr) return {};
   const unsigned char* bytes = static_cast<const unsigned char*>(info);
-  const bool wide = (infoLength == 0 || infoLength >= 2) && bytes[0] != 0 && bytes[1] == 0;
-  if (wide) {
+  if (bytes[0] != 0 && bytes[1] == 0) {
     const wchar_t* text = static_cast<const wchar_t*>(info);
-    size_t limit = infoLength == 0 ? wcslen(text) : infoLength / sizeof(wchar_t);
     size_t length = 0;
-    while (length < limit && text[length] != 0) ++length;
+    while (length < kMaxInfoText && text[length] != 0) ++length;
     return ConvertWideToNarrow(FromSystemWide(text, length));
   }
   const char* text = static_cast<const char*>(info);
-  size_t limit = infoLength == 0 ? strlen(text) : infoLength;
   size_t length = 0;
-  while (length < limit && text[length] != 0) ++length;
+  while (length < kMaxInfoText && text[length] != 0) ++length;
   return std::string(text, length);
 }
 
@@ -49,7 +47,7 @@ StatusEvent TranslateStatus(DWORD status, const void* info, DWORD infoLength) {
     case INTERNET_STATUS_NAME_RESOLVED:
     case INTERNET_STATUS_CONNECTING_TO_SERVER:
     case INTERNET_STATUS_CONNECTED_TO_SERVER:
-      event.text = InfoText(info, infoLength);
+      event.text = InfoText(info);
       event.info = StatusEvent::Info::kText;
       break;
     case INTERNET_STATUS_REQUEST_SENT:
