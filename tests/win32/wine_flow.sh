@@ -94,9 +94,12 @@ case ,$(value events), in
   *) fail "transport events $(value events)" ;;
 esac
 case $(value file) in "1 1 0x00000000" | "2 2 0x00000000") ;; *) fail "file events $(value file)" ;; esac
-if [ "$service" = YouTube ]; then
-  [ "$(value playlist)" = 1 ] && [ -n "$(value playlist_id)" ] || fail "no playlist created"
-fi
+case $service in
+  Facebook) [ "$(value max_bytes)" -gt 0 ] && [ "$(value max_seconds)" -gt 0 ] || fail "limits $(value max_bytes) $(value max_seconds)" ;;
+  YouTube)
+    [ "$(value category_count)" -gt 0 ] && [ -n "$(value category_id)" ] || fail "no categories"
+    [ "$(value playlist)" = 1 ] && [ -n "$(value playlist_id)" ] || fail "no playlist created" ;;
+esac
 
 # Wine's WinINet cannot stream a body to an HTTPS host through a proxy (it never opens the
 # tunnel); the backend refuses that answer with the secure-channel error instead of reporting a
