@@ -90,7 +90,7 @@ fail() { echo "$service under Wine: $1"; exit 1; }
 [ "$(value upload)" = 1 ] || fail "upload not started"
 size=$(wc -c <"$work/clip.mp4")
 case ,$(value events), in
-  *,20,*21,*30,*31,*40,*41,*) ;;
+  *,20,*21,*30,*31,*) ;;
   *) fail "transport events $(value events)" ;;
 esac
 case $(value file) in "1 1 0x00000000" | "2 2 0x00000000") ;; *) fail "file events $(value file)" ;; esac
@@ -102,16 +102,21 @@ case $service in
 esac
 
 # Wine's WinINet cannot stream a body to an HTTPS host through a proxy (it never opens the
-# tunnel); the backend refuses that answer with the secure-channel error instead of reporting a
-# success. Then nothing may have been published.
-if [ "$(value wait)" = 0x80072F7D ]; then
-  [ "$(value complete)" = "1 0x80072F7D" ] || fail "completion reported as $(value complete)"
+# tunnel): the backend refuses the proxy's answer with the secure-channel error (12157), or the
+# sandbox resets the connection first (12031). Either way nothing may have been published.
+wait_status=$(value wait)
+if [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; then
+  [ "$(value complete)" = "1 $wait_status" ] || fail "completion reported as $(value complete)"
   [ "$(value http_status)" = -1 ] && [ -z "$(value video_url)" ] || fail "a refused upload has an answer"
   curl -s "$dashboard" | grep -q "Wine $service upload" && fail "a refused upload was published"
   echo "$service under Wine: signed in; the HTTPS upload through the proxy is refused as Wine cannot tunnel it"
   exit 0
 fi
 [ "$(value wait)" = 0x00000000 ] || fail "upload ended with $(value wait)"
+case ,$(value events), in
+  *,20,*21,*30,*31,*40,*41,*) ;;
+  *) fail "transport events $(value events) of a completed upload" ;;
+esac
 [ "$(value complete)" = "1 0x00000000" ] || fail "completion reported as $(value complete)"
 case $(value progress) in
   *" $size/$size of "*) ;;

@@ -38,6 +38,30 @@ class ErrorKeeper {
   DWORD error;
 };
 
+// Wine's WinINet lets some socket errors through as Winsock numbers; hosts know WinINet's.
+uint32_t WinInetError(DWORD error) {
+  switch (error) {
+    case 10054:  // WSAECONNRESET
+      return kErrorConnectionReset;
+    case 10053:  // WSAECONNABORTED
+      return kErrorConnectionAborted;
+    case 10060:  // WSAETIMEDOUT
+      return kErrorTimeout;
+    case 10061:  // WSAECONNREFUSED
+    case 10065:  // WSAEHOSTUNREACH
+    case 10051:  // WSAENETUNREACH
+      return kErrorCannotConnect;
+    default:
+      return error;
+  }
+}
+
+// For a failed WinINet call: its error, in WinINet's numbers, stays the last error.
+bool FailedCall() {
+  SetLastError(WinInetError(::GetLastError()));
+  return false;
+}
+
 void CloseInternetHandle(HINTERNET& handle) {
   if (handle != nullptr) {
     ::InternetCloseHandle(handle);
@@ -158,7 +182,8 @@ bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
   }
   if (body.size() > MAXDWORD) return Refuse(kErrorFileTooLarge);
   void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
-  if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size()))) return false;
+  if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
+    return FailedCall();
   phase = Phase::kReceiving;
   return true;
 }
@@ -168,7 +193,7 @@ bool WinInetRequest::BeginSend(uint32_t length) {
   INTERNET_BUFFERSW buffers{};
   buffers.dwStructSize = sizeof buffers;
   buffers.dwBufferTotal = length;
-  if (!::HttpSendRequestExW(request, &buffers, nullptr, HSR_INITIATE, 0)) return false;
+  if (!::HttpSendRequestExW(request, &buffers, nullptr, HSR_INITIATE, 0)) return FailedCall();
   bodyLength = length;
   phase = Phase::kSendingBody;
   return true;
@@ -179,7 +204,7 @@ bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written)
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
   DWORD put = 0;
-  if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return false;
+  if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return FailedCall();
   bodyWritten += put;
   written = put;
   return true;
@@ -190,7 +215,8 @@ bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written)
 bool WinInetRequest::End() {
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (bodyWritten < bodyLength) return Refuse(kErrorInvalidParameter);
-  if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this))) return false;
+  if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this)))
+    return FailedCall();
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   phase = Phase::kReceiving;
   return true;
@@ -213,7 +239,7 @@ bool WinInetRequest::QueryStatusCode(uint32_t& code) {
   DWORD size = sizeof status;
   if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                         nullptr))
-    return false;
+    return FailedCall();
   code = status;
   return true;
 }
@@ -228,14 +254,14 @@ bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
     return true;
   }
   DWORD available = 0;
-  if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return false;
+  if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return FailedCall();
   if (available == 0) {
     pending.resize(kReadAheadBytes);
     pendingTaken = 0;
     DWORD got = 0;
     if (!::InternetReadFile(request, pending.data(), kReadAheadBytes, &got)) {
       pending.clear();
-      return false;
+      return FailedCall();
     }
     pending.resize(got);
     available = got;
@@ -255,7 +281,7 @@ bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
     return true;
   }
   DWORD got = 0;
-  if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return false;
+  if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return FailedCall();
   bytesRead = got;
   return true;
 }
