@@ -82,6 +82,25 @@ bool SplitAuthority(std::string_view authority, uint16_t defaultPort, std::strin
   return !host.empty();
 }
 
+// The request head with "Connection: close" in place of the client's connection headers: one
+// request per connection, so a client never sends its next request, perhaps a CONNECT for another
+// host, down a connection that already leads to the HTTP listener.
+std::string OneRequestHead(std::string_view head) {
+  std::string rewritten;
+  size_t start = 0;
+  while (start < head.size()) {
+    size_t end = head.find("\r\n", start);
+    if (end == std::string_view::npos) end = head.size();
+    std::string_view line = head.substr(start, end - start);
+    start = end + 2;
+    if (line.empty()) break;
+    const std::string name = ToLowerAscii(std::string(line.substr(0, line.find(':'))));
+    if (name == "connection" || name == "proxy-connection" || name == "keep-alive") continue;
+    rewritten.append(line).append("\r\n");
+  }
+  return rewritten + "Connection: close\r\n\r\n";
+}
+
 // Copies bytes both ways until both directions have ended.
 void Relay(int client, int upstream) {
   pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
@@ -178,8 +197,9 @@ void ProxyServer::Accept() {
   }
 }
 
-// The first request decides where the connection goes; the rest of it is relayed unchanged (the
-// HTTP listener takes absolute-URI requests itself).
+// The first request decides where the connection goes. A tunnel relays everything after it; a
+// plain request goes to the HTTP listener (which takes the absolute form itself) as the
+// connection's only request.
 void ProxyServer::Serve(Connection& connection) {
   const int client = connection.client;
   std::string buffer;
@@ -216,7 +236,9 @@ void ProxyServer::Serve(Connection& connection) {
       Refuse(client, "502 Bad Gateway");
     } else if (tunnel ? SendText(client, "HTTP/1.1 200 Connection Established\r\n\r\n") &&
                             SendText(upstream, std::string_view(buffer).substr(headEnd))
-                      : SendText(upstream, buffer)) {
+                      : SendText(upstream,
+                                 OneRequestHead(std::string_view(buffer).substr(0, headEnd)) +
+                                     buffer.substr(headEnd))) {
       Relay(client, upstream);
     }
   }

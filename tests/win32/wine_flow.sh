@@ -93,7 +93,6 @@ case ,$(value events), in
   *,20,*21,*30,*31,*) ;;
   *) fail "transport events $(value events)" ;;
 esac
-case $(value file) in "1 1 0x00000000" | "2 2 0x00000000") ;; *) fail "file events $(value file)" ;; esac
 case $service in
   Facebook) [ "$(value max_bytes)" -gt 0 ] && [ "$(value max_seconds)" -gt 0 ] || fail "limits $(value max_bytes) $(value max_seconds)" ;;
   YouTube)
@@ -107,6 +106,11 @@ esac
 wait_status=$(value wait)
 if [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; then
   [ "$(value complete)" = "1 $wait_status" ] || fail "completion reported as $(value complete)"
+  # How far the body got before the reset varies; a file that began also ended.
+  case $(value file) in
+    "0 0 0x00000001" | "1 1 "* | "2 2 "*) ;;
+    *) fail "file events $(value file)" ;;
+  esac
   [ "$(value http_status)" = -1 ] && [ -z "$(value video_url)" ] || fail "a refused upload has an answer"
   curl -s "$dashboard" | grep -q "Wine $service upload" && fail "a refused upload was published"
   echo "$service under Wine: signed in; the HTTPS upload through the proxy is refused as Wine cannot tunnel it"
@@ -118,6 +122,7 @@ case ,$(value events), in
   *) fail "transport events $(value events) of a completed upload" ;;
 esac
 [ "$(value complete)" = "1 0x00000000" ] || fail "completion reported as $(value complete)"
+case $(value file) in "1 1 0x00000000" | "2 2 0x00000000") ;; *) fail "file events $(value file)" ;; esac
 case $(value progress) in
   *" $size/$size of "*) ;;
   *) fail "last progress report $(value progress), not the whole file of $size bytes" ;;

@@ -121,6 +121,12 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const char* file, co
     Print("category_id", Utf8(buffer));
   }
 
+  const OU_WCHAR* playlistId = nullptr;
+  const OU_FLAG created =
+      uploader.CreatePlaylist(L"Wine playlist", L"made by the host", &playlistId);
+  Print("playlist", std::to_string(created));
+  if (created && playlistId != nullptr) Print("playlist_id", Utf8(playlistId));
+
   const std::wstring wideTitle = Wide(title);
   const std::wstring path = Wide(file);
   Print("upload", std::to_string(uploader.Upload(wideTitle.c_str(), L"Sent from Wine", L"wine,test",
@@ -151,12 +157,6 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const char* file, co
   buffer[0] = 0;
   uploader.GetVideoUrl(buffer);
   Print("video_url", Utf8(buffer));
-
-  const OU_WCHAR* playlistId = nullptr;
-  const OU_FLAG created =
-      uploader.CreatePlaylist(L"Wine playlist", L"made by the host", &playlistId);
-  Print("playlist", std::to_string(created));
-  if (created && playlistId != nullptr) Print("playlist_id", Utf8(playlistId));
 }
 
 }  // namespace
