@@ -84,7 +84,12 @@ host_pid=""
 cat "$work/host.out"
 
 value() { sed -n "s/^$1=//p" "$work/host.out" | tr -d '\r'; }
-fail() { echo "$service under Wine: $1"; exit 1; }
+fail() {
+  echo "$service under Wine: $1"
+  echo "sandbox requests:"
+  cat "$work/sandbox.err"
+  exit 1
+}
 [ "$(value redirect)" = 1 ] && [ "$(value signed_in)" = 1 ] || fail "sign-in not recognised"
 [ "$(value limits)" = 1 ] || fail "upload limits not read"
 [ "$(value upload)" = 1 ] || fail "upload not started"

@@ -94,7 +94,13 @@ std::string ReadLine() {
   return text;
 }
 
-void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const char* file, const char* title) {
+// Dailymotion's privacy is its "private" flag; the others take a word.
+const wchar_t* PrivacyFor(const std::string& service) {
+  return service == "DailyMo" ? L"false" : L"public";
+}
+
+void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& service,
+             const char* file, const char* title) {
   static wchar_t buffer[16384];
   buffer[0] = 0;
   Print("authorize", std::to_string(uploader.GetAuthorizeUrl(buffer)));
@@ -129,8 +135,9 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const char* file, co
 
   const std::wstring wideTitle = Wide(title);
   const std::wstring path = Wide(file);
-  Print("upload", std::to_string(uploader.Upload(wideTitle.c_str(), L"Sent from Wine", L"wine,test",
-                                                 category.c_str(), L"public", path.c_str())));
+  Print("upload",
+        std::to_string(uploader.Upload(wideTitle.c_str(), L"Sent from Wine", L"wine,test",
+                                       category.c_str(), PrivacyFor(service), path.c_str())));
   Print("wait", Hex(uploader.WaitForUpload()));
   Print("complete", std::to_string(sink.completions) + " " + Hex(sink.completeResult));
   Print("file", std::to_string(sink.fileBegins) + " " + std::to_string(sink.fileEnds) + " " +
@@ -187,7 +194,7 @@ int main(int argc, char** argv) {
   CountingSink sink;
   IOnlineUploader* uploader = createUploader(&sink);
   if (uploader == nullptr) return 1;
-  RunFlow(*uploader, sink, argv[3], argv[4]);
+  RunFlow(*uploader, sink, service, argv[3], argv[4]);
   releaseUploader(uploader);
   FreeLibrary(library);
   Print("done", "1");
