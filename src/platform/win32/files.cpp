@@ -65,6 +65,13 @@ bool InputFile::Open(std::u16string_view path) {
   HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  // A pipe or a device ("NUL", "CON", a named pipe) is no file to upload: its size means nothing
+  // and a read may wait forever.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   return AdoptHandle(handle, _O_RDONLY | _O_BINARY, descriptor);
 }
 

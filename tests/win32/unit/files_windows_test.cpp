@@ -59,6 +59,7 @@ TEST(WindowsFilesTest, OpenFailuresLeaveTheSystemsErrorNumbers) {
       {directory + u"ou-no-such-dir\\a.mp4", kErrorPathNotFound},
       {directory, kErrorAccessDenied},
       {std::u16string(u"a\0b", 3), 123u},  // ERROR_INVALID_NAME: never a shorter name
+      {u"NUL", kErrorFileNotFound},        // a device, not a file
   };
   for (const auto& [path, error] : cases) {
     EXPECT_FALSE(file.Open(path));
@@ -76,6 +77,14 @@ TEST(WindowsFilesTest, OpenFailuresLeaveTheSystemsErrorNumbers) {
   EXPECT_EQ(LastError(), static_cast<uint32_t>(kErrorSharingViolation));
   ::CloseHandle(exclusive);
   EXPECT_TRUE(DeleteFileAt(temporary.Path()));
+
+  // A named pipe with a server waiting is refused at once, not read from.
+  HANDLE pipe = ::CreateNamedPipeW(L"\\\\.\\pipe\\ou-files-test", PIPE_ACCESS_OUTBOUND,
+                                   PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(file.Open(u"\\\\.\\pipe\\ou-files-test"));
+  EXPECT_EQ(LastError(), static_cast<uint32_t>(kErrorFileNotFound));
+  ::CloseHandle(pipe);
 }
 
 TEST(WindowsFilesTest, PathsOutsideTheAnsiCodePageOpen) {
