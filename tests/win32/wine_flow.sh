@@ -107,9 +107,11 @@ esac
 
 # Wine's WinINet cannot stream a body to an HTTPS host through a proxy (it never opens the
 # tunnel): the backend refuses the proxy's answer with the secure-channel error (12157), or the
-# sandbox resets the connection first (12031). Either way nothing may have been published.
+# sandbox resets the connection first (12031). Either way nothing may have been published. Only
+# Facebook and YouTube upload over HTTPS; the others must succeed.
 wait_status=$(value wait)
-if [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; then
+case $service in Facebook | YouTube) https_upload=yes ;; *) https_upload=no ;; esac
+if [ $https_upload = yes ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; }; then
   [ "$(value complete)" = "1 $wait_status" ] || fail "completion reported as $(value complete)"
   # How far the body got before the reset varies; a file that began also ended.
   case $(value file) in
