@@ -184,6 +184,7 @@ bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
   void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
   if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
     return FailedCall();
+  if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   phase = Phase::kReceiving;
   return true;
 }
