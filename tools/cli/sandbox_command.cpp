@@ -1,0 +1,37 @@
+// sandbox_command.cpp - onlineupload sandbox: the service emulator in the foreground, with the
+// settings a shell, a host program or curl needs to reach it.
+#include <signal.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "commands.h"
+#include "failure.h"
+#include "sandbox_banner.h"
+#include "sandbox/sandbox.h"
+
+namespace cli {
+
+int RunSandbox(const SandboxOptions& options) {
+  // Blocked before the server threads start, so that they inherit the mask and only sigwait
+  // sees the signals.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  onlineupload::sandbox::Sandbox sandbox(SandboxSettings(options));
+  if (!sandbox.Start())
+    throw Failure("the sandbox cannot start (ports in use, or the data directory is not writable)");
+  std::cout << SandboxBanner(sandbox) << "# stop with Ctrl-C" << std::endl;
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  std::cerr << "onlineupload sandbox: stopping (" << strsignal(received) << ")" << std::endl;
+  sandbox.Stop();
+  return kExitSuccess;
+}
+
+}  // namespace cli
