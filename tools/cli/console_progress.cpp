@@ -68,15 +68,20 @@ ConsoleProgress::ConsoleProgress(FILE* out, uint64_t maxBytesPerSecond)
 void ConsoleProgress::SetLabel(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex);
   label = text;
-  started = false;
+  requestBytes = 0;
   drawn = false;
   lastPercent = 101;
 }
 
-void ConsoleProgress::OnFileBegin(const OU_WCHAR*) {
-  std::lock_guard<std::mutex> lock(mutex);
-  if (!started) begun = Clock::now();
-  started = true;
+// Every write of the request body reports here, so the rate limit holds between progress ticks.
+void ConsoleProgress::OnRequestSent(uint32_t bytesSent) {
+  if (maxBytesPerSecond == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (requestBytes == 0) begun = Clock::now();
+    requestBytes += bytesSent;
+  }
+  Throttle();
 }
 
 void ConsoleProgress::OnFileProgress(const OU_WCHAR*, uint32_t, uint32_t, uint32_t,
@@ -92,7 +97,6 @@ void ConsoleProgress::OnFileProgress(const OU_WCHAR*, uint32_t, uint32_t, uint32
     std::lock_guard<std::mutex> lock(mutex);
     Draw(figures, totalBytesSent >= totalBytes);
   }
-  Throttle(totalBytesSent);
 }
 
 // With mutex held. A terminal gets the bar redrawn in place a few times a second; a file or pipe
@@ -118,14 +122,12 @@ void ConsoleProgress::Draw(const ProgressFigures& figures, bool force) {
 }
 
 // Holds the upload thread back while it is ahead of the allowed rate, listening for Ctrl-C.
-void ConsoleProgress::Throttle(uint64_t totalSent) {
-  if (maxBytesPerSecond == 0) return;
-  Clock::time_point start;
+void ConsoleProgress::Throttle() {
+  Clock::time_point due;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    start = begun;
+    due = begun + std::chrono::microseconds(requestBytes * 1000000 / maxBytesPerSecond);
   }
-  const auto due = start + std::chrono::microseconds(totalSent * 1000000 / maxBytesPerSecond);
   while (Clock::now() < due && !CancelRequested()) std::this_thread::sleep_for(kThrottleStep);
 }
 

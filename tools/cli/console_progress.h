@@ -39,12 +39,12 @@ class ConsoleProgress : public UploadProgress {
   void OU_CALL OnConnectingToServer(void*) override {}
   void OU_CALL OnConnectedToServer(void*) override {}
   void OU_CALL OnSendingRequest() override {}
-  void OU_CALL OnRequestSent(uint32_t) override {}
+  void OU_CALL OnRequestSent(uint32_t bytesSent) override;
   void OU_CALL OnReceivingResponse() override {}
   void OU_CALL OnResponseReceived(uint32_t) override {}
   void OU_CALL OnClosingConnection() override {}
   void OU_CALL OnConnectionClosed() override {}
-  void OU_CALL OnFileBegin(const OU_WCHAR* filePath) override;
+  void OU_CALL OnFileBegin(const OU_WCHAR*) override {}
   void OU_CALL OnFileProgress(const OU_WCHAR* filePath, uint32_t fileBytesSent, uint32_t fileSize,
                               uint32_t fileTicksLeft, uint32_t totalBytesSent, uint32_t totalBytes,
                               uint32_t totalTicksLeft, uint32_t bytesPerTick) override;
@@ -57,16 +57,16 @@ class ConsoleProgress : public UploadProgress {
  private:
   using Clock = std::chrono::steady_clock;
   void Draw(const ProgressFigures& figures, bool force);
-  void Throttle(uint64_t totalSent);
+  void Throttle();
 
   FILE* const out;
   const bool terminal;
   const uint64_t maxBytesPerSecond;
   std::mutex mutex;
   std::string label;
-  bool started = false;
   bool drawn = false;
   Clock::time_point begun;
+  uint64_t requestBytes = 0;  // sent since the upload began, for the rate limit
   Clock::time_point lastDrawn;
   uint64_t lastPercent = 101;
 };
