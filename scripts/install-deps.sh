@@ -1,8 +1,12 @@
 #!/bin/sh
 # install-deps.sh - installs the Debian packages the build and the tests need (idempotent).
+# --demo: only what building the library and running `onlineupload demo` needs.
 set -eu
-PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
-libgtest-dev libgmock-dev libbenchmark-dev curl openssl"
+BUILD_PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
+libcli11-dev nlohmann-json3-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev curl openssl chromium"
+PACKAGES="$BUILD_PACKAGES $TEST_PACKAGES"
+[ "${1:-}" = "--demo" ] && PACKAGES="$BUILD_PACKAGES"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
