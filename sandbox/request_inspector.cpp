@@ -111,7 +111,8 @@ void RequestInspector::Record(const Request& request, int status, const std::str
   const std::string* type = request.Find("Content-Type");
   const bool form = type != nullptr &&
                     ToLowerAscii(*type).find("application/x-www-form-urlencoded") != std::string::npos;
-  entry.bodyStart = PrintableStart(form ? MaskFormText(request.body) : request.body);
+  const std::string start = PrintableStart(request.body);
+  entry.bodyStart = form ? MaskFormText(start) : start;
   entry.bodyLength = request.bodyLength;
   std::lock_guard<std::mutex> lock(mutex);
   entry.number = ++recorded;
