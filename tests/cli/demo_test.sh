@@ -7,7 +7,8 @@ shift
 run demo
 [ "$status" = 0 ] || fail "demo: exit $status: $(cat "$work/out" "$work/err")"
 for service in "$@"; do
-  grep -Eq "^  $service: https?://" "$work/out" || fail "demo published nothing on $service: $(cat "$work/out")"
+  grep -Eq "^  $service: https?://.* \(in a browser: http://127.0.0.1:[0-9]+/videos/$service/.*/watch\)$" "$work/out" ||
+    fail "demo published nothing on $service: $(cat "$work/out")"
   grep -Eq "^$service +100% " "$work/err" || fail "no progress for $service: $(cat "$work/err")"
 done
 grep -q '^dashboard: http://127.0.0.1:' "$work/out" || fail "no dashboard address"

@@ -51,7 +51,14 @@ std::string ShowCategories(UploaderHandle& uploader) {
   return categories->empty() ? "" : (*categories)[0].id;
 }
 
-std::string RunService(const ServiceInfo& service, const std::string& sample, uint64_t maxRate) {
+// The sandbox's copy of a video's watch page, which a plain browser can open.
+std::string SandboxWatchPage(const Sandbox& sandbox, const ServiceInfo& service,
+                             const std::string& videoId) {
+  return sandbox.DashboardUrl() + "videos/" + service.name + "/" + videoId + "/watch";
+}
+
+std::string RunService(const Sandbox& sandbox, const ServiceInfo& service,
+                       const std::string& sample, uint64_t maxRate) {
   ConsoleProgress progress(stderr, maxRate);
   UploaderHandle uploader(service, progress, {});
   SignInOptions signIn;
@@ -68,12 +75,13 @@ std::string RunService(const ServiceInfo& service, const std::string& sample, ui
   std::cout << std::flush;
   const UploadOutcome outcome = PerformUpload(uploader, progress, sample, details);
   std::cout << "  published: " << outcome.pageUrl << "\n";
+  const std::string copy = SandboxWatchPage(sandbox, service, outcome.videoId);
   if (service.hasPlaylists) {
     const std::string playlist = CreatePlaylist(uploader, "onlineupload demo", "Made by the demo.");
     AddToPlaylist(uploader, playlist, outcome.videoId);
     std::cout << "  playlist " << playlist << " holds video " << outcome.videoId << "\n";
   }
-  return outcome.pageUrl;
+  return outcome.pageUrl + " (in a browser: " + copy + ")";
 }
 
 void WaitForCtrlC() {
@@ -100,7 +108,7 @@ int Demo(const DemoOptions& options) {
     std::cout << "\n" << service.title << "\n" << std::flush;
     DemoResult result{&service, "", false};
     try {
-      result.outcome = RunService(service, sample, options.maxRate);
+      result.outcome = RunService(sandbox, service, sample, options.maxRate);
     } catch (const Unavailable&) {
       result.outcome = "not in this build yet (its uploader gives no sign-in address)";
       std::cout << "  skipped: " << result.outcome << "\n";
