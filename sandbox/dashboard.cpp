@@ -39,12 +39,12 @@ Response RequestsJson(const DashboardView& view) {
   std::string json = "[";
   if (view.inspector != nullptr) {
     for (const InspectedRequest& entry : view.inspector->Entries()) {
-      json += std::string(json.size() > 1 ? "," : "") + "{\"number\":" +
-              std::to_string(entry.number) + ",\"time_ms\":" + std::to_string(entry.timeMs) +
-              ",\"service\":" + JsonString(entry.service) + ",\"method\":" +
-              JsonString(entry.method) + ",\"host\":" + JsonString(entry.host) +
-              ",\"target\":" + JsonString(entry.target) + ",\"status\":" +
-              std::to_string(entry.status) + "}";
+      json +=
+          std::string(json.size() > 1 ? "," : "") + "{\"number\":" + std::to_string(entry.number) +
+          ",\"time_ms\":" + std::to_string(entry.timeMs) +
+          ",\"service\":" + JsonString(entry.service) + ",\"method\":" + JsonString(entry.method) +
+          ",\"host\":" + JsonString(entry.host) + ",\"target\":" + JsonString(entry.target) +
+          ",\"status\":" + std::to_string(entry.status) + "}";
     }
   }
   return JsonResponse(200, json + "]");
@@ -80,7 +80,8 @@ Response FileResponse(const StoredVideo& video) {
 
 Response WatchResponse(const StoredVideo& video, const DashboardView& view) {
   auto page = view.watchPage ? view.watchPage(video) : std::nullopt;
-  if (!page) return HtmlResponse(404, HtmlPage("No watch page", "<p>This service shows no watch page.</p>"));
+  if (!page)
+    return HtmlResponse(404, HtmlPage("No watch page", "<p>This service shows no watch page.</p>"));
   return std::move(*page);
 }
 

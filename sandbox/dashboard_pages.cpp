@@ -52,13 +52,12 @@ std::string Field(const std::string& name, const std::string& value) {
 
 // Every field of the video, the metadata included.
 std::string Fields(const StoredVideo& video, const DashboardView& view) {
-  std::string html = "<dl>" + Field("service", video.service) + Field("id", video.id) +
-                     Field("account", AccountName(video, view)) +
-                     Field("description", video.description) +
-                     Field("size", std::to_string(video.size) + " bytes") +
-                     Field("file name sent", video.fileName) +
-                     Field("content type", video.contentType) +
-                     Field("published", TimeText(video.publishedAt));
+  std::string html =
+      "<dl>" + Field("service", video.service) + Field("id", video.id) +
+      Field("account", AccountName(video, view)) + Field("description", video.description) +
+      Field("size", std::to_string(video.size) + " bytes") +
+      Field("file name sent", video.fileName) + Field("content type", video.contentType) +
+      Field("published", TimeText(video.publishedAt));
   for (const auto& [key, value] : video.metadata) html += Field(key, value);
   return html + "</dl>";
 }
@@ -70,8 +69,9 @@ std::string Player(const StoredVideo& video) {
 
 std::string WatchLinks(const StoredVideo& video, const DashboardView& view) {
   const std::string watch = view.watchUrl ? view.watchUrl(video) : "";
-  std::string html = "<p><a href=\"" + EscapeHtml(VideoPath(video)) + "\">details</a> · <a href=\"" +
-                     EscapeHtml(VideoPath(video)) + "/file\">file</a>";
+  std::string html = "<p><a href=\"" + EscapeHtml(VideoPath(video)) +
+                     "\">details</a> · <a href=\"" + EscapeHtml(VideoPath(video)) +
+                     "/file\">file</a>";
   if (!watch.empty()) {
     html += " · <a class=\"watch\" href=\"" + EscapeHtml(VideoPath(video)) +
             "/watch\">watch page</a></p>\n<p class=\"wrap\">on the service: <code>" +
@@ -82,15 +82,16 @@ std::string WatchLinks(const StoredVideo& video, const DashboardView& view) {
 
 std::string VideoCard(const StoredVideo& video, const DashboardView& view) {
   return "<article class=\"video\" data-service=\"" + EscapeHtml(video.service) + "\"><h3>" +
-         EscapeHtml(video.title.empty() ? "(no title)" : video.title) + "</h3><span class=\"badge " +
-         EscapeHtml(video.service) + "\">" + EscapeHtml(video.service) + "</span>\n" +
-         Player(video) + "\n" + Fields(video, view) + "\n" + WatchLinks(video, view) +
-         "</article>\n";
+         EscapeHtml(video.title.empty() ? "(no title)" : video.title) +
+         "</h3><span class=\"badge " + EscapeHtml(video.service) + "\">" +
+         EscapeHtml(video.service) + "</span>\n" + Player(video) + "\n" + Fields(video, view) +
+         "\n" + WatchLinks(video, view) + "</article>\n";
 }
 
 std::string HeaderLines(const InspectedRequest& request) {
   std::string text;
-  for (const HeaderField& header : request.headers) text += header.name + ": " + header.value + "\n";
+  for (const HeaderField& header : request.headers)
+    text += header.name + ": " + header.value + "\n";
   return text;
 }
 
@@ -105,25 +106,27 @@ std::string RequestRow(const InspectedRequest& request) {
                                "</pre></details>";
   return "<tr class=\"request\" data-service=\"" + EscapeHtml(request.service) + "\"><td>" +
          std::to_string(request.number) + "</td><td>" + ClockText(request.timeMs) + "</td><td>" +
-         EscapeHtml(request.service) + "</td><td>" + EscapeHtml(request.method) + "</td><td class=\"wrap\">" +
-         (request.secure ? "https://" : "http://") + EscapeHtml(request.host) +
-         EscapeHtml(request.target) + "</td><td class=\"" + (ok ? "status-ok" : "status-error") +
-         "\">" + status + "</td><td><details><summary>" + std::to_string(request.headers.size()) +
-         " headers</summary><pre>" + EscapeHtml(HeaderLines(request)) + "</pre></details></td><td>" +
-         body + "</td></tr>\n";
+         EscapeHtml(request.service) + "</td><td>" + EscapeHtml(request.method) +
+         "</td><td class=\"wrap\">" + (request.secure ? "https://" : "http://") +
+         EscapeHtml(request.host) + EscapeHtml(request.target) + "</td><td class=\"" +
+         (ok ? "status-ok" : "status-error") + "\">" + status + "</td><td><details><summary>" +
+         std::to_string(request.headers.size()) + " headers</summary><pre>" +
+         EscapeHtml(HeaderLines(request)) + "</pre></details></td><td>" + body + "</td></tr>\n";
 }
 
 std::string Inspector(const DashboardView& view, const std::string& filter) {
   std::string html =
       "<h2 id=\"requests\">Requests the services received</h2>\n<p class=\"filter\">"
-      "<a href=\"/#requests\"" + std::string(filter.empty() ? " class=\"chosen\"" : "") + ">all</a>";
+      "<a href=\"/#requests\"" +
+      std::string(filter.empty() ? " class=\"chosen\"" : "") + ">all</a>";
   for (const std::string& service : view.services) {
     html += "<a href=\"/?service=" + PercentEncode(service) + "#requests\"" +
             (filter == service ? " class=\"chosen\"" : "") + ">" + EscapeHtml(service) + "</a>";
   }
-  html += "</p>\n<p class=\"empty\">Tokens, secrets and signatures are masked.</p>\n"
-          "<table id=\"inspector\"><tr><th>#</th><th>time (UTC)</th><th>service</th><th>method</th>"
-          "<th>address</th><th>status</th><th>headers</th><th>body</th></tr>\n";
+  html +=
+      "</p>\n<p class=\"empty\">Tokens, secrets and signatures are masked.</p>\n"
+      "<table id=\"inspector\"><tr><th>#</th><th>time (UTC)</th><th>service</th><th>method</th>"
+      "<th>address</th><th>status</th><th>headers</th><th>body</th></tr>\n";
   const auto entries = view.inspector->Entries();
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     if (filter.empty() || entry->service == filter) html += RequestRow(*entry);
@@ -140,9 +143,11 @@ std::string VideoPath(const StoredVideo& video) {
 std::string DashboardPage(const DashboardView& view, const std::string& serviceFilter) {
   const auto videos = view.store.Videos();
   std::string html = "<h2>Published videos (" + std::to_string(videos.size()) + ")</h2>\n";
-  if (videos.empty()) html += "<p class=\"empty\">Nothing published yet; this page reloads as uploads arrive.</p>\n";
+  if (videos.empty())
+    html += "<p class=\"empty\">Nothing published yet; this page reloads as uploads arrive.</p>\n";
   html += "<section class=\"videos\">\n";
-  for (auto video = videos.rbegin(); video != videos.rend(); ++video) html += VideoCard(*video, view);
+  for (auto video = videos.rbegin(); video != videos.rend(); ++video)
+    html += VideoCard(*video, view);
   html += "</section>\n";
   if (view.inspector != nullptr) html += Inspector(view, serviceFilter);
   html += "<h2 id=\"accounts\">Demo applications and accounts</h2>\n<pre>";
@@ -152,8 +157,8 @@ std::string DashboardPage(const DashboardView& view, const std::string& serviceF
 
 std::string VideoPage(const StoredVideo& video, const DashboardView& view) {
   return Page(video.title.empty() ? "video " + video.id : video.title,
-              "<section class=\"videos\">" + VideoCard(video, view) + "</section>\n<p>stored as <code>" +
-                  EscapeHtml(video.filePath) + "</code></p>",
+              "<section class=\"videos\">" + VideoCard(video, view) +
+                  "</section>\n<p>stored as <code>" + EscapeHtml(video.filePath) + "</code></p>",
               false);
 }
 

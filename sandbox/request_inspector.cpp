@@ -15,8 +15,8 @@ constexpr const char* kMask = "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
 
 bool IsSensitiveName(std::string name) {
   name = ToLowerAscii(name);
-  for (const char* word : {"token", "secret", "signature", "code", "verifier", "password", "key",
-                           "nonce"}) {
+  for (const char* word :
+       {"token", "secret", "signature", "code", "verifier", "password", "key", "nonce"}) {
     if (name.find(word) != std::string::npos) return true;
   }
   return false;
@@ -39,7 +39,8 @@ std::string MaskPairs(const std::string& text, char separator) {
       std::string value = field.substr(equals + 1);
       const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
       if (quoted) value = value.substr(1, value.size() - 2);
-      out += field.substr(0, equals + 1) + (quoted ? "\"" : "") + Masked(value) + (quoted ? "\"" : "");
+      out +=
+          field.substr(0, equals + 1) + (quoted ? "\"" : "") + Masked(value) + (quoted ? "\"" : "");
     } else {
       out += field;
     }
@@ -109,8 +110,9 @@ void RequestInspector::Record(const Request& request, int status, const std::str
   for (const HeaderField& header : request.headers)
     entry.headers.push_back({header.name, MaskHeaderValue(header.name, header.value)});
   const std::string* type = request.Find("Content-Type");
-  const bool form = type != nullptr &&
-                    ToLowerAscii(*type).find("application/x-www-form-urlencoded") != std::string::npos;
+  const bool form =
+      type != nullptr &&
+      ToLowerAscii(*type).find("application/x-www-form-urlencoded") != std::string::npos;
   const std::string start = PrintableStart(request.body);
   entry.bodyStart = form ? MaskFormText(start) : start;
   entry.bodyLength = request.bodyLength;

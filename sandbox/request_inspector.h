@@ -13,14 +13,14 @@
 namespace onlineupload::sandbox {
 
 struct InspectedRequest {
-  uint64_t number = 0;   // in arrival order, from 1
-  int64_t timeMs = 0;    // milliseconds since 1970 when the answer went out
-  std::string service;   // the emulated service's name, "sandbox" for the dashboard
+  uint64_t number = 0;  // in arrival order, from 1
+  int64_t timeMs = 0;   // milliseconds since 1970 when the answer went out
+  std::string service;  // the emulated service's name, "sandbox" for the dashboard
   bool secure = false;
   std::string method;
   std::string host;
-  std::string target;    // path and query, secrets masked
-  int status = 0;        // 0: no answer went out
+  std::string target;                // path and query, secrets masked
+  int status = 0;                    // 0: no answer went out
   std::vector<HeaderField> headers;  // secrets masked
   std::string bodyStart;  // the first bytes, secrets masked, other bytes than text shown as "."
   uint64_t bodyLength = 0;

@@ -120,8 +120,8 @@ class IOnlineUploader {
      *size - 1 bytes and a terminator, leaving *size unchanged. So: call once with a null buffer,
      allocate *size bytes, call again. A null size pointer, or no upload yet, does nothing. */
   virtual void OU_CALL GetResponse(char* buffer, uint32_t* size) = 0;
-  /* The published video's page address, whole with its terminator; the buffer must hold it. Some services
-     write nothing when there is no address, so clear the buffer first. */
+  /* The published video's page address, whole with its terminator; the buffer must hold it.
+     Some services write nothing when there is no address, so clear the buffer first. */
   virtual void OU_CALL GetVideoUrl(OU_WCHAR* buffer) = 0;
   /* Blocks until the upload thread ends; its status (0 success, E_UPLOAD_CANCELLED, a transport
      status), or 0 when no upload was started. */
@@ -155,7 +155,8 @@ class IOnlineUploader {
   /* The current access token (Facebook: its whole token answer), whole with its terminator; the
      buffer must hold it. Vimeo answers 0. */
   virtual OU_FLAG OU_CALL GetAccessToken(OU_WCHAR* buffer) = 0;
-  /* YouTube's user and display name after sign-in, whole with terminator; 0 elsewhere and before the profile was read. */
+  /* YouTube's user and display name after sign-in, whole with terminator; 0 elsewhere and before
+   * the profile was read. */
   virtual OU_FLAG OU_CALL GetUserName(OU_WCHAR* buffer) = 0;
   virtual OU_FLAG OU_CALL GetDisplayName(OU_WCHAR* buffer) = 0;
   /* YouTube: creates a playlist (or finds yours of that title); *playlistId points to its id,

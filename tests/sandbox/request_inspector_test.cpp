@@ -17,10 +17,13 @@ TEST(RequestInspector, MasksSensitiveFormAndQueryValues) {
   const Case cases[] = {
       {"access_token=abcdef&expires=5183999", "access_token=" + kMask + "(6)&expires=5183999"},
       {"client_id=1&client_secret=s3&code=xy&redirect_uri=http%3A%2F%2Fa",
-       "client_id=1&client_secret=" + kMask + "(2)&code=" + kMask + "(2)&redirect_uri=http%3A%2F%2Fa"},
-      {"grant_type=refresh_token&refresh_token=rt", "grant_type=refresh_token&refresh_token=" + kMask + "(2)"},
+       "client_id=1&client_secret=" + kMask + "(2)&code=" + kMask +
+           "(2)&redirect_uri=http%3A%2F%2Fa"},
+      {"grant_type=refresh_token&refresh_token=rt",
+       "grant_type=refresh_token&refresh_token=" + kMask + "(2)"},
       {"fields=video_upload_limits", "fields=video_upload_limits"},
-      {"oauth_verifier=v&oauth_token=t", "oauth_verifier=" + kMask + "(1)&oauth_token=" + kMask + "(1)"},
+      {"oauth_verifier=v&oauth_token=t",
+       "oauth_verifier=" + kMask + "(1)&oauth_token=" + kMask + "(1)"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskFormText(c.text), c.shown) << c.text;

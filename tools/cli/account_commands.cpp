@@ -32,7 +32,8 @@ int Login(const ServiceInfo& service, const CommandOptions& options) {
 
 int Logout(const ServiceInfo& service, const CommandOptions&) {
   if (!service.keepsRefreshToken) {
-    std::cout << service.title << " keeps no sign-in between commands; there is nothing to forget.\n";
+    std::cout << service.title
+              << " keeps no sign-in between commands; there is nothing to forget.\n";
     return kExitSuccess;
   }
   TokenStore store;
@@ -48,8 +49,9 @@ int Logout(const ServiceInfo& service, const CommandOptions&) {
 
 int WhoAmI(const ServiceInfo& service, const CommandOptions& options) {
   if (!service.hasProfile)
-    throw Failure(std::string(service.title) + " does not tell the account's name; whoami works for youtube",
-                  kExitUsage);
+    throw Failure(
+        std::string(service.title) + " does not tell the account's name; whoami works for youtube",
+        kExitUsage);
   ConsoleProgress sink;
   UploaderHandle uploader(service, sink, options.credentials);
   TokenStore store;

@@ -69,8 +69,9 @@ bool Consumed(IOnlineUploader& uploader, const std::string& text, bool& signedIn
 }  // namespace
 
 std::string UnescapeHtml(const std::string& text) {
-  static const std::pair<const char*, char> entities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&#x27;", '\''}};
+  static const std::pair<const char*, char> entities[] = {{"&amp;", '&'},  {"&lt;", '<'},
+                                                          {"&gt;", '>'},   {"&quot;", '"'},
+                                                          {"&#39;", '\''}, {"&#x27;", '\''}};
   std::string out;
   for (size_t i = 0; i < text.size();) {
     bool replaced = false;

@@ -3,9 +3,9 @@
 // uploader until it recognises the service's answer.
 #pragma once
 
-#include <string>
-
 #include <onlineupload/onlineupload.h>
+
+#include <string>
 
 #include "service_table.h"
 

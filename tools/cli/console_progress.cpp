@@ -55,7 +55,8 @@ std::string ProgressLine(const ProgressFigures& figures, int barWidth) {
   char head[16];
   std::snprintf(head, sizeof head, "%3llu%%", static_cast<unsigned long long>(percent));
   std::string line = head;
-  if (barWidth > 0) line += " [" + std::string(filled, '#') + std::string(barWidth - filled, ' ') + "]";
+  if (barWidth > 0)
+    line += " [" + std::string(filled, '#') + std::string(barWidth - filled, ' ') + "]";
   line += "  " + ByteSize(figures.sent) + " / " + ByteSize(figures.total);
   line += "  " + ByteSize(figures.bytesPerSecond) + "/s";
   line += "  ETA " + Duration(figures.secondsLeft);

@@ -2,13 +2,13 @@
 // not a terminal), Ctrl-C as cancellation, an optional rate limit.
 #pragma once
 
+#include <onlineupload/onlineupload.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
-
-#include <onlineupload/onlineupload.h>
 
 namespace cli {
 

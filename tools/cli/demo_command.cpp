@@ -30,10 +30,12 @@ struct DemoResult {
 void ShowLimits(UploaderHandle& uploader) {
   const UploadLimits limits = ReadLimits(uploader);
   std::cout << "  limits: "
-            << (limits.maxBytes ? ByteSize(static_cast<uint64_t>(*limits.maxBytes)) : "no size limit")
+            << (limits.maxBytes ? ByteSize(static_cast<uint64_t>(*limits.maxBytes))
+                                : "no size limit")
             << ", "
-            << (limits.maxSeconds ? std::to_string(static_cast<long long>(*limits.maxSeconds)) + " s"
-                                  : "no length limit")
+            << (limits.maxSeconds
+                    ? std::to_string(static_cast<long long>(*limits.maxSeconds)) + " s"
+                    : "no length limit")
             << "\n";
 }
 

@@ -19,7 +19,8 @@ using namespace cli;
 const char* const kCredentialsHelp =
     "Client credentials of your own application: --client-id/--client-secret, or the run-time\n"
     "variables OU_<SERVICE>_CLIENT_ID and OU_<SERVICE>_CLIENT_SECRET (e.g. OU_VIMEO_CLIENT_ID);\n"
-    "without them the built-in ones of the build are used (cmake options ONLINEUPLOAD_<SERVICE>_...).\n"
+    "without them the built-in ones of the build are used (cmake options "
+    "ONLINEUPLOAD_<SERVICE>_...).\n"
     "Facebook's sign-in always uses the built-in application id: only its secret can be replaced.\n"
     "ONLINEUPLOAD_CONNECT_TO and ONLINEUPLOAD_CA_BUNDLE point the command at the sandbox\n"
     "(`onlineupload sandbox` prints both).";
@@ -34,7 +35,9 @@ struct Parsed {
 CLI::Validator ServiceName() {
   return CLI::Validator(
       [](std::string& name) -> std::string {
-        return FindService(name) != nullptr ? "" : "unknown service " + name + " (use " + ServiceNames() + ")";
+        return FindService(name) != nullptr
+                   ? ""
+                   : "unknown service " + name + " (use " + ServiceNames() + ")";
       },
       "SERVICE", "service");
 }
@@ -49,8 +52,9 @@ void AddSignInOptions(CLI::App* command, Parsed& parsed) {
   command->add_option("--client-id", parsed.options.credentials.id, "your application's client id");
   command->add_option("--client-secret", parsed.options.credentials.secret,
                       "your application's client secret");
-  command->add_flag("--auto-consent", parsed.options.signIn.autoConsent,
-                    "act as the browser against the sandbox: open the consent page and choose Allow");
+  command->add_flag(
+      "--auto-consent", parsed.options.signIn.autoConsent,
+      "act as the browser against the sandbox: open the consent page and choose Allow");
   command->add_option("--account", parsed.accountChoice,
                       "with --auto-consent: the sandbox account to allow as (name or id)");
   command->add_flag("--deny", parsed.deny, "with --auto-consent: choose Deny instead");
@@ -70,7 +74,8 @@ int Run(int argc, char** argv) {
   Parsed parsed;
   std::function<int()> action;
 
-  auto* login = app.add_subcommand("login", "sign in and keep the sign-in where the service allows");
+  auto* login =
+      app.add_subcommand("login", "sign in and keep the sign-in where the service allows");
   AddServiceArgument(login, parsed);
   AddSignInOptions(login, parsed);
   login->add_flag("--show-token", parsed.options.showToken, "also print the stored refresh token");
@@ -85,9 +90,11 @@ int Run(int argc, char** argv) {
   send->add_option("--description", upload.details.description, "description");
   send->add_option("--tags", upload.details.tags, "tags, comma-separated");
   send->add_option("--category", upload.details.category, "category id (see `categories`)");
-  send->add_option("--privacy", upload.details.privacy, "public, private or unlisted (default private)")
+  send->add_option("--privacy", upload.details.privacy,
+                   "public, private or unlisted (default private)")
       ->check(CLI::IsMember({"public", "private", "unlisted"}));
-  send->add_option("--playlist", upload.playlist, "YouTube: put the video in this playlist (by title)");
+  send->add_option("--playlist", upload.playlist,
+                   "YouTube: put the video in this playlist (by title)");
   send->add_option("--max-rate", rate, "send at most this many bytes a second (e.g. 500k, 2M)");
   AddSignInOptions(send, parsed);
   AddJsonFlag(send, parsed);
@@ -96,7 +103,8 @@ int Run(int argc, char** argv) {
     action = [&] { return Upload(ChosenService(parsed), parsed.options, upload); };
   });
 
-  auto* limits = app.add_subcommand("limits", "the largest file and the longest video the account may upload");
+  auto* limits =
+      app.add_subcommand("limits", "the largest file and the longest video the account may upload");
   AddServiceArgument(limits, parsed);
   AddSignInOptions(limits, parsed);
   AddJsonFlag(limits, parsed);
@@ -105,29 +113,36 @@ int Run(int argc, char** argv) {
   auto* categories = app.add_subcommand("categories", "the categories the service offers");
   AddServiceArgument(categories, parsed);
   AddJsonFlag(categories, parsed);
-  categories->callback([&] { action = [&] { return Categories(ChosenService(parsed), parsed.options); }; });
+  categories->callback(
+      [&] { action = [&] { return Categories(ChosenService(parsed), parsed.options); }; });
 
   std::string title, description, playlistId, videoId;
   auto* playlist = app.add_subcommand("playlist", "YouTube playlists");
   playlist->require_subcommand(1);
   parsed.service = "youtube";
-  auto* create = playlist->add_subcommand("create", "create a playlist (or find yours of that title)");
+  auto* create =
+      playlist->add_subcommand("create", "create a playlist (or find yours of that title)");
   create->add_option("title", title, "the playlist's title")->required();
   create->add_option("--description", description, "the playlist's description");
   AddSignInOptions(create, parsed);
   AddJsonFlag(create, parsed);
   create->callback([&] {
-    action = [&] { return PlaylistCreate(ChosenService(parsed), parsed.options, title, description); };
+    action = [&] {
+      return PlaylistCreate(ChosenService(parsed), parsed.options, title, description);
+    };
   });
   auto* add = playlist->add_subcommand("add", "add a video to a playlist");
   add->add_option("playlist-id", playlistId, "the playlist's id")->required();
   add->add_option("video-id", videoId, "the video's id")->required();
   AddSignInOptions(add, parsed);
   add->callback([&] {
-    action = [&] { return PlaylistAdd(ChosenService(parsed), parsed.options, playlistId, videoId); };
+    action = [&] {
+      return PlaylistAdd(ChosenService(parsed), parsed.options, playlistId, videoId);
+    };
   });
 
-  auto* whoami = app.add_subcommand("whoami", "the signed-in YouTube user, display name and token lifetime");
+  auto* whoami =
+      app.add_subcommand("whoami", "the signed-in YouTube user, display name and token lifetime");
   AddServiceArgument(whoami, parsed, false);
   AddSignInOptions(whoami, parsed);
   AddJsonFlag(whoami, parsed);
@@ -149,9 +164,11 @@ int Run(int argc, char** argv) {
   emulator->callback([&] { action = [&] { return RunSandbox(sandbox); }; });
 
   DemoOptions demo;
-  auto* show = app.add_subcommand("demo", "the sandbox, a sample video, and every service end to end");
+  auto* show =
+      app.add_subcommand("demo", "the sandbox, a sample video, and every service end to end");
   addSandboxOptions(show);
-  show->add_flag("--keep", demo.keep, "leave the sandbox running for the dashboard (stop with Ctrl-C)");
+  show->add_flag("--keep", demo.keep,
+                 "leave the sandbox running for the dashboard (stop with Ctrl-C)");
   show->add_option("--max-rate", rate, "send at most this many bytes a second (e.g. 500k)");
   show->callback([&] {
     demo.sandbox = sandbox;

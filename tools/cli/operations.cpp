@@ -55,16 +55,16 @@ std::optional<std::vector<Category>> ReadCategories(UploaderHandle& uploader) {
   const OU_STATUS result = uploader->LoadCategories();
   const bool loaded = service.categories == CategoryResult::kFlag ? result == 1 : result == 0;
   if (!loaded) {
-    throw Failure("the " + Title(uploader) + " categories could not be loaded" +
-                  (service.categories == CategoryResult::kStatus ? ": " + DescribeStatus(result)
-                                                                 : ""));
+    throw Failure(
+        "the " + Title(uploader) + " categories could not be loaded" +
+        (service.categories == CategoryResult::kStatus ? ": " + DescribeStatus(result) : ""));
   }
   std::vector<Category> categories;
   const int32_t count = uploader->GetCategoryCount();
   for (int32_t i = 0; i < count; ++i) {
     const auto index = static_cast<uint32_t>(i);
-    categories.push_back({ReadCategoryText(uploader, index, false),
-                          ReadCategoryText(uploader, index, true)});
+    categories.push_back(
+        {ReadCategoryText(uploader, index, false), ReadCategoryText(uploader, index, true)});
   }
   return categories;
 }
@@ -116,9 +116,9 @@ UploadOutcome PerformUpload(UploaderHandle& uploader, ConsoleProgress& progress,
   // Some services leave the buffer untouched when there is no address.
   outcome.pageUrl = ToUtf8(ReadWholeText([&](OU_WCHAR* buffer) { uploader->GetVideoUrl(buffer); }));
   if (outcome.pageUrl.empty()) {
-    throw Failure("the file reached " + Title(uploader) + http +
-                  " but no video page was named; the service answered: " +
-                  ResponseStart(outcome.response));
+    throw Failure(
+        "the file reached " + Title(uploader) + http +
+        " but no video page was named; the service answered: " + ResponseStart(outcome.response));
   }
   outcome.videoId = VideoIdFromPage(outcome.pageUrl);
   return outcome;

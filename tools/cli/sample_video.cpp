@@ -1,5 +1,5 @@
-// sample_video.cpp - a short playable clip the demo uploads: moving colour bars, H.264 (uncompressed
-// macroblocks) in an MP4 file, written without an encoder.
+// sample_video.cpp - a short playable clip the demo uploads: moving colour bars, H.264
+// (uncompressed macroblocks) in an MP4 file, written without an encoder.
 #include "sample_video.h"
 
 #include <array>
@@ -37,7 +37,8 @@ class BitWriter {
     Bits(value + 1, length + 1);
   }
   void SignedGolomb(int32_t value) {
-    UnsignedGolomb(value > 0 ? static_cast<uint32_t>(2 * value - 1) : static_cast<uint32_t>(-2 * value));
+    UnsignedGolomb(value > 0 ? static_cast<uint32_t>(2 * value - 1)
+                             : static_cast<uint32_t>(-2 * value));
   }
   void AlignWithZeros() {
     while (used != 0) Bit(0);
@@ -77,9 +78,9 @@ Bytes NalUnit(int referenceIdc, int type, const Bytes& payload) {
 
 Bytes SequenceParameterSet() {
   BitWriter bits;
-  bits.Byte(66);    // baseline profile
-  bits.Byte(0xC0);  // constrained baseline
-  bits.Byte(30);    // level 3.0
+  bits.Byte(66);           // baseline profile
+  bits.Byte(0xC0);         // constrained baseline
+  bits.Byte(30);           // level 3.0
   bits.UnsignedGolomb(0);  // sps id
   bits.UnsignedGolomb(0);  // log2 of the largest frame number, minus 4
   bits.UnsignedGolomb(2);  // picture order follows decoding order
@@ -133,14 +134,14 @@ const Colour& BarAt(int x, int frame) { return kBars[((x + frame * 4) / 20) % kB
 // One picture as a single IDR slice of uncompressed (I_PCM) macroblocks.
 Bytes Picture(int frame) {
   BitWriter bits;
-  bits.UnsignedGolomb(0);  // first macroblock
-  bits.UnsignedGolomb(7);  // I slice, all slices
-  bits.UnsignedGolomb(0);  // pps id
-  bits.Bits(0, 4);         // frame number
+  bits.UnsignedGolomb(0);                                 // first macroblock
+  bits.UnsignedGolomb(7);                                 // I slice, all slices
+  bits.UnsignedGolomb(0);                                 // pps id
+  bits.Bits(0, 4);                                        // frame number
   bits.UnsignedGolomb(static_cast<uint32_t>(frame % 2));  // IDR id differs from the previous
-  bits.Bit(0);                                             // no_output_of_prior_pics
-  bits.Bit(0);                                             // no long-term reference
-  bits.SignedGolomb(0);                                    // QP delta
+  bits.Bit(0);                                            // no_output_of_prior_pics
+  bits.Bit(0);                                            // no long-term reference
+  bits.SignedGolomb(0);                                   // QP delta
   for (int block = 0; block < kWidthInBlocks * kHeightInBlocks; ++block) {
     const int left = (block % kWidthInBlocks) * 16;
     const int top = (block / kWidthInBlocks) * 16;
@@ -251,8 +252,8 @@ Bytes Movie(const Bytes& sps, const Bytes& pps, const std::vector<uint32_t>& siz
   PutMatrix(tkhd);
   Put32(tkhd, kWidth << 16);
   Put32(tkhd, kHeight << 16);
-  for (uint32_t value : {0u, 0u, 0u, static_cast<uint32_t>(kFramesPerSecond),
-                         static_cast<uint32_t>(kFrames)})
+  for (uint32_t value :
+       {0u, 0u, 0u, static_cast<uint32_t>(kFramesPerSecond), static_cast<uint32_t>(kFrames)})
     Put32(mdhd, value);
   Put16(mdhd, 0x55C4);  // "und"
   Put16(mdhd, 0);

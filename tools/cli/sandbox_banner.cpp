@@ -16,7 +16,8 @@ Sandbox::Options SandboxSettings(const SandboxOptions& options) {
 
 std::string ShellQuoted(const std::string& text) {
   if (!text.empty() &&
-      text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
+      text.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
           std::string::npos) {
     return text;
   }
@@ -41,10 +42,11 @@ std::string CurlCommand(const Sandbox& sandbox) {
 std::string SandboxBanner(const Sandbox& sandbox) {
   std::string text = "export ONLINEUPLOAD_CONNECT_TO=" + ShellQuoted(sandbox.ConnectToSetting()) +
                      "\nexport ONLINEUPLOAD_CA_BUNDLE=" + ShellQuoted(sandbox.CaBundlePath()) +
-                     "\n# dashboard: " + sandbox.DashboardUrl() + "\n# HTTPS on 127.0.0.1:" +
-                     std::to_string(sandbox.HttpsPort()) + ", HTTP on 127.0.0.1:" +
-                     std::to_string(sandbox.HttpPort()) + ", data in " + sandbox.DataDirectory() +
-                     "\n# curl: " + CurlCommand(sandbox) + "https://graph.facebook.com/me\n";
+                     "\n# dashboard: " + sandbox.DashboardUrl() +
+                     "\n# HTTPS on 127.0.0.1:" + std::to_string(sandbox.HttpsPort()) +
+                     ", HTTP on 127.0.0.1:" + std::to_string(sandbox.HttpPort()) + ", data in " +
+                     sandbox.DataDirectory() + "\n# curl: " + CurlCommand(sandbox) +
+                     "https://graph.facebook.com/me\n";
   for (const std::string& line : sandbox.DemoLines()) text += "# " + line + "\n";
   return text;
 }

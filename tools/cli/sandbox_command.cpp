@@ -8,8 +8,8 @@
 
 #include "commands.h"
 #include "failure.h"
-#include "sandbox_banner.h"
 #include "sandbox/sandbox.h"
+#include "sandbox_banner.h"
 
 namespace cli {
 

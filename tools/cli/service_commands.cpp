@@ -35,7 +35,8 @@ int Limits(const ServiceInfo& service, const CommandOptions& options) {
   }
   const UploadLimits limits = ReadLimits(uploader);
   if (options.json) {
-    nlohmann::json json = {{"service", service.name}, {"max_bytes", nullptr}, {"max_seconds", nullptr}};
+    nlohmann::json json = {
+        {"service", service.name}, {"max_bytes", nullptr}, {"max_seconds", nullptr}};
     if (limits.maxBytes) json["max_bytes"] = *limits.maxBytes;
     if (limits.maxSeconds) json["max_seconds"] = *limits.maxSeconds;
     std::cout << json.dump() << "\n";
@@ -53,7 +54,8 @@ int Categories(const ServiceInfo& service, const CommandOptions& options) {
   const auto categories = ReadCategories(uploader);
   if (!categories) {
     if (options.json) {
-      std::cout << nlohmann::json{{"service", service.name}, {"categories", nullptr}}.dump() << "\n";
+      std::cout << nlohmann::json{{"service", service.name}, {"categories", nullptr}}.dump()
+                << "\n";
     } else {
       std::cout << service.title << " has no categories.\n";
     }

@@ -2,11 +2,11 @@
 // which the services answer the same operations differently.
 #pragma once
 
+#include <onlineupload/onlineupload.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <onlineupload/onlineupload.h>
 
 namespace cli {
 
@@ -39,7 +39,8 @@ const ServiceInfo* FindService(std::string_view name);  // null for an unknown n
 std::string ServiceNames();
 // The value to hand to Upload for a privacy word ("public", "private", "unlisted"); null when the
 // service does not offer it or the word is unknown.
-const char* PrivacyValue(const ServiceInfo& service, std::string_view word);                             // "dailymotion, facebook, vimeo, youtube"
+const char* PrivacyValue(const ServiceInfo& service,
+                         std::string_view word);  // "dailymotion, facebook, vimeo, youtube"
 
 // Names of the run-time variables that replace the built-in client credentials.
 std::string ClientIdVariable(const ServiceInfo& service);      // OU_FACEBOOK_CLIENT_ID

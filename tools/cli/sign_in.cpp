@@ -24,7 +24,7 @@ std::string AuthorizeUrl(UploaderHandle& uploader) {
   WideText buffer(kAuthorizeUrlCapacity + 1, OU_WCHAR(0));  // the copy may fill all 320
   if (uploader->GetAuthorizeUrl(buffer.data()) != 1 || buffer[0] == 0) {
     throw Unavailable(std::string(uploader.Service().title) +
-                  " gives no sign-in address: its uploader is not available in this build");
+                      " gives no sign-in address: its uploader is not available in this build");
   }
   return ToUtf8(buffer.c_str());
 }
@@ -61,8 +61,8 @@ std::string AsPageTitle(const std::string& answer) {
 bool SignInByPerson(UploaderHandle& uploader, const std::string& url) {
   const ServiceInfo& service = uploader.Service();
   const bool byTitle = service.redirectForm == RedirectForm::kPageTitle;
-  std::cerr << "Open this address in a browser and sign in to " << service.title << ":\n\n  "
-            << url << "\n\n"
+  std::cerr << "Open this address in a browser and sign in to " << service.title << ":\n\n  " << url
+            << "\n\n"
             << (byTitle ? "Then paste the title of the page that shows the result (or just the "
                           "code it shows):\n"
                         : "Then paste the address the browser shows after you chose to allow "

@@ -1,9 +1,9 @@
 // status_text.h - a result code as a person reads it: what it means, its name and its number.
 #pragma once
 
-#include <string>
-
 #include <onlineupload/onlineupload.h>
+
+#include <string>
 
 namespace cli {
 

@@ -44,7 +44,8 @@ int Upload(const ServiceInfo& service, const CommandOptions& options, UploadOpti
 
   ConsoleProgress progress(stderr, upload.maxRate);
   SignedIn session(service, progress, options);
-  const UploadOutcome outcome = PerformUpload(session.uploader, progress, upload.file, upload.details);
+  const UploadOutcome outcome =
+      PerformUpload(session.uploader, progress, upload.file, upload.details);
   std::string playlistId;
   if (!upload.playlist.empty()) {
     playlistId = CreatePlaylist(session.uploader, upload.playlist, "");
@@ -66,13 +67,15 @@ int Upload(const ServiceInfo& service, const CommandOptions& options, UploadOpti
 
 int PlaylistCreate(const ServiceInfo& service, const CommandOptions& options,
                    const std::string& title, const std::string& description) {
-  if (!service.hasPlaylists) throw Failure(std::string(service.title) + " has no playlists", kExitUsage);
+  if (!service.hasPlaylists)
+    throw Failure(std::string(service.title) + " has no playlists", kExitUsage);
   ConsoleProgress sink;
   SignedIn session(service, sink, options);
   const std::string id = CreatePlaylist(session.uploader, title, description);
   if (options.json) {
-    std::cout << nlohmann::json{{"service", service.name}, {"playlist_id", id}, {"title", title}}.dump()
-              << "\n";
+    std::cout
+        << nlohmann::json{{"service", service.name}, {"playlist_id", id}, {"title", title}}.dump()
+        << "\n";
   } else {
     std::cout << id << "\n";
   }
@@ -81,7 +84,8 @@ int PlaylistCreate(const ServiceInfo& service, const CommandOptions& options,
 
 int PlaylistAdd(const ServiceInfo& service, const CommandOptions& options,
                 const std::string& playlistId, const std::string& videoId) {
-  if (!service.hasPlaylists) throw Failure(std::string(service.title) + " has no playlists", kExitUsage);
+  if (!service.hasPlaylists)
+    throw Failure(std::string(service.title) + " has no playlists", kExitUsage);
   ConsoleProgress sink;
   SignedIn session(service, sink, options);
   AddToPlaylist(session.uploader, playlistId, videoId);

@@ -21,7 +21,8 @@ std::string Chosen(const std::string& given, const std::string& variable) {
 UploaderHandle::UploaderHandle(const ServiceInfo& service, UploadProgress& sink,
                                const ClientCredentials& credentials)
     : service(service), uploader(service.create(&sink)) {
-  if (uploader == nullptr) throw Failure(std::string("cannot create the ") + service.title + " uploader");
+  if (uploader == nullptr)
+    throw Failure(std::string("cannot create the ") + service.title + " uploader");
   const std::string id = Chosen(credentials.id, ClientIdVariable(service));
   const std::string secret = Chosen(credentials.secret, ClientSecretVariable(service));
   if (!id.empty()) uploader->SetClientId(ToWide(id).c_str());

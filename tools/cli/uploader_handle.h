@@ -2,9 +2,9 @@
 // credentials applied, released with its service's Release export.
 #pragma once
 
-#include <string>
-
 #include <onlineupload/onlineupload.h>
+
+#include <string>
 
 #include "service_table.h"
 #include "wide_text.h"
