@@ -53,7 +53,7 @@ for entry in $(echo "$ONLINEUPLOAD_CONNECT_TO" | tr ',' ' '); do connect="$conne
 code=$(curl -s -o /dev/null -w '%{http_code}' --cacert "$ONLINEUPLOAD_CA_BUNDLE" $connect "$page")
 [ "$code" = 200 ] || fail "the page $page answers $code"
 
-run upload "$service" "$work/clip.mp4" --json $sign_in
+run upload "$service" "$work/clip.mp4" --json ${category:+--category "$category"} $sign_in
 [ "$status" = 0 ] || fail "upload --json: exit $status: $(cat "$work/err")"
 grep -q "^{.*\"service\":\"$service\".*\"url\":\"http" "$work/out" || fail "--json: $(cat "$work/out")"
 echo "$service: login, upload with progress, page $page"

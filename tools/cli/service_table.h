@@ -27,6 +27,7 @@ struct ServiceInfo {
   bool limitsNeedSignIn;  // the limits are asked of the account
   bool hasProfile;        // user name, display name, token lifetime
   bool hasPlaylists;
+  bool categoryRequired;      // an upload without a category is refused
   const char* uploadRefusal;  // why Upload may answer 0 before anything is sent
   // The privacy value Upload wants for public, private and unlisted; null: not offered.
   const char* privacyPublic;

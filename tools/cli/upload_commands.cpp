@@ -38,6 +38,12 @@ int Upload(const ServiceInfo& service, const CommandOptions& options, UploadOpti
                       upload.details.privacy + "\"",
                   kExitUsage);
   }
+  if (service.categoryRequired && upload.details.category.empty()) {
+    throw Failure(std::string(service.title) +
+                      " needs a category: give --category ID (`onlineupload categories " +
+                      service.name + "` lists them)",
+                  kExitUsage);
+  }
   if (!upload.playlist.empty() && !service.hasPlaylists)
     throw Failure(std::string(service.title) + " has no playlists", kExitUsage);
   if (upload.details.title.empty()) upload.details.title = BaseTitle(upload.file);
