@@ -1,5 +1,6 @@
 // dashboard.cpp - the sandbox's own pages for host developers: every published video with its
-// service, account, metadata, size, player and watch page, and the request inspector.
+// service, account, metadata, size, player and watch page, the sign-ins with their granted scope,
+// and the request inspector.
 #include "sandbox/dashboard.h"
 
 #include <fstream>

@@ -15,7 +15,8 @@ std::string Page(const std::string& title, const std::string& body, bool refresh
                      EscapeHtml(title) +
                      "</title>\n<link rel=\"stylesheet\" href=\"/dashboard.css\"></head>\n<body>\n"
                      "<header><h1>onlineupload sandbox</h1><a href=\"/\">videos</a>"
-                     "<a href=\"/#requests\">requests</a><a href=\"/#accounts\">accounts</a>"
+                     "<a href=\"/#sign-ins\">sign-ins</a><a href=\"/#requests\">requests</a>"
+                     "<a href=\"/#accounts\">accounts</a>"
                      "</header>\n<main>\n" +
                      body + "\n</main>\n";
   if (refresh) html += std::string("<script>") + kDashboardRefreshScript + "</script>\n";
@@ -134,6 +135,24 @@ std::string Inspector(const DashboardView& view, const std::string& filter) {
   return html + "</table>\n";
 }
 
+// Each issued access token's account, application and granted scope; the token itself stays
+// off the page.
+std::string SignIns(const SandboxStore& store) {
+  std::string html =
+      "<h2 id=\"sign-ins\">Sign-ins</h2>\n<table id=\"sign-ins-table\"><tr><th>service</th>"
+      "<th>account</th><th>application</th><th>granted scope</th><th>state</th></tr>\n";
+  for (const Grant& grant : store.Grants()) {
+    if (grant.kind != "access_token") continue;
+    const GrantState state = store.Check(grant.service, grant.kind, grant.value);
+    const auto account = store.FindAccount(grant.service, grant.accountId);
+    html += "<tr><td>" + EscapeHtml(grant.service) + "</td><td>" +
+            EscapeHtml(account ? account->name + " (" + grant.accountId + ")" : grant.accountId) +
+            "</td><td>" + EscapeHtml(grant.clientId) + "</td><td class=\"scope\">" +
+            EscapeHtml(grant.scope) + "</td><td>" + GrantStateName(state) + "</td></tr>\n";
+  }
+  return html + "</table>\n";
+}
+
 }  // namespace
 
 std::string VideoPath(const StoredVideo& video) {
@@ -149,6 +168,7 @@ std::string DashboardPage(const DashboardView& view, const std::string& serviceF
   for (auto video = videos.rbegin(); video != videos.rend(); ++video)
     html += VideoCard(*video, view);
   html += "</section>\n";
+  html += SignIns(view.store);
   if (view.inspector != nullptr) html += Inspector(view, serviceFilter);
   html += "<h2 id=\"accounts\">Demo applications and accounts</h2>\n<pre>";
   for (const std::string& line : view.demoLines) html += EscapeHtml(line) + "\n";

@@ -39,6 +39,10 @@ struct UrlParts {
 // Splits an absolute http or https address; nullopt for anything else.
 std::optional<UrlParts> SplitUrl(std::string_view url);
 
+// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or code point past
+// U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
 std::string EscapeHtml(std::string_view text);
 // A JSON string literal with its quotes; non-ASCII UTF-8 passes through as is.
 std::string JsonString(std::string_view text);

@@ -2,6 +2,7 @@
 #include "sandbox/server/connection_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "sandbox/server/request_head.h"
@@ -20,6 +21,8 @@ constexpr uint64_t kMaxReservation = 256u << 20;
 constexpr int kBodylessGraceMs = 200;
 // How long a closing connection drains what the peer still sends.
 constexpr int kLingerMs = 1000;
+// A chunk-size line (size and extensions) or a trailer line may not grow past this.
+constexpr size_t kMaxChunkLineBytes = 4096;
 
 bool MethodExpectsBody(std::string_view method) {
   return method == "POST" || method == "PUT" || method == "PATCH";
@@ -31,6 +34,22 @@ std::string RandomBytes(size_t count) {
   std::string bytes(count, '\0');
   for (char& c : bytes) c = static_cast<char>(byte(generator));
   return bytes;
+}
+
+// The size of a chunk-size line "HEX[;extensions]"; nullopt when it is no such line.
+std::optional<uint64_t> ChunkSize(std::string_view line) {
+  const std::string_view digits = line.substr(0, line.find(';'));
+  if (digits.empty() || digits.size() > 15) return std::nullopt;
+  uint64_t size = 0;
+  for (char c : digits) {
+    const int value = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (value < 0) return std::nullopt;
+    size = size * 16 + static_cast<uint64_t>(value);
+  }
+  return size;
 }
 
 bool StopsReadingEarly(const std::optional<Fault>& fault) {
@@ -81,7 +100,14 @@ void ConnectionSession::AppendBody(Request& request, std::string_view bytes) {
   request.bodyLength += bytes.size();
 }
 
-bool ConnectionSession::ReadBody(Request& request, uint64_t upTo) {
+bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytesPerSecond) {
+  // A throttled read takes a twentieth of a second's worth at a time, then waits until the
+  // bytes read so far are due.
+  const size_t step =
+      bytesPerSecond == 0
+          ? kReadChunk
+          : static_cast<size_t>(std::clamp<uint64_t>(bytesPerSecond / 20, 1, kReadChunk));
+  const auto start = std::chrono::steady_clock::now();
   char chunk[kReadChunk];
   for (;;) {
     const uint64_t missing = upTo - request.bodyLength;
@@ -89,7 +115,16 @@ bool ConnectionSession::ReadBody(Request& request, uint64_t upTo) {
     AppendBody(request, std::string_view(pending).substr(0, take));
     pending.erase(0, take);
     if (request.bodyLength == upTo) return true;
-    const long n = stream.Read(chunk, sizeof chunk);
+    if (bytesPerSecond != 0) {
+      const auto due =
+          start + std::chrono::milliseconds(request.bodyLength * 1000 / bytesPerSecond);
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+          due - std::chrono::steady_clock::now());
+      if (wait.count() > 0 && !host.SleepUnlessStopped(static_cast<uint32_t>(wait.count())))
+        return false;
+    }
+    const long n = stream.Read(
+        chunk, std::min(step, static_cast<size_t>(std::min<uint64_t>(missing, kReadChunk))));
     if (n <= 0) return false;
     pending.append(chunk, static_cast<size_t>(n));
   }
@@ -105,23 +140,126 @@ void ConnectionSession::Refuse(Request& request, int status, std::string_view wh
   host.Report(request, status);
 }
 
-std::optional<uint64_t> ConnectionSession::BodyLength(Request& request) {
-  if (request.Find("Transfer-Encoding") != nullptr) {
-    Refuse(request, 411, "a body needs a Content-Length");
-    return std::nullopt;
+bool ConnectionSession::ReadMore() {
+  char chunk[kReadChunk];
+  const long n = stream.Read(chunk, sizeof chunk);
+  if (n <= 0) return false;
+  pending.append(chunk, static_cast<size_t>(n));
+  return true;
+}
+
+void ConnectionSession::ConsumeChunked(Request& request, size_t bytes, bool content) {
+  const std::string_view taken = std::string_view(pending).substr(0, bytes);
+  if (content) {
+    const uint64_t room =
+        request.bodyLength < host.BodyLimit() ? host.BodyLimit() - request.bodyLength : 0;
+    request.body.append(taken.substr(0, static_cast<size_t>(std::min<uint64_t>(room, bytes))));
+    request.bodyLength += bytes;
   }
+  const uint64_t rawRoom =
+      rawBodyBytes < host.RawBodyLimit() ? host.RawBodyLimit() - rawBodyBytes : 0;
+  request.raw.append(taken.substr(0, static_cast<size_t>(std::min<uint64_t>(rawRoom, bytes))));
+  rawBodyBytes += bytes;
+  pending.erase(0, bytes);
+}
+
+ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& request, uint64_t upTo) {
+  rawBodyBytes = 0;
+  const auto takeLine = [&](std::string& line) {
+    size_t end;
+    while ((end = pending.find("\r\n")) == std::string::npos) {
+      if (pending.size() > kMaxChunkLineBytes) return ChunkedRead::kMalformed;
+      if (!ReadMore()) return ChunkedRead::kEnded;
+    }
+    if (end > kMaxChunkLineBytes) return ChunkedRead::kMalformed;
+    line = pending.substr(0, end);
+    ConsumeChunked(request, end + 2, false);
+    return ChunkedRead::kComplete;
+  };
+  for (;;) {
+    std::string line;
+    if (const ChunkedRead read = takeLine(line); read != ChunkedRead::kComplete) return read;
+    const std::optional<uint64_t> size = ChunkSize(line);
+    if (!size) return ChunkedRead::kMalformed;
+    if (*size == 0) break;
+    for (uint64_t left = *size; left > 0;) {
+      if (request.bodyLength >= upTo) return ChunkedRead::kStopped;
+      if (pending.empty() && !ReadMore()) return ChunkedRead::kEnded;
+      const uint64_t take =
+          std::min({left, static_cast<uint64_t>(pending.size()), upTo - request.bodyLength});
+      ConsumeChunked(request, static_cast<size_t>(take), true);
+      left -= take;
+    }
+    while (pending.size() < 2) {
+      if (!ReadMore()) return ChunkedRead::kEnded;
+    }
+    if (!pending.starts_with("\r\n")) return ChunkedRead::kMalformed;
+    ConsumeChunked(request, 2, false);
+  }
+  // Trailer lines, then the empty line that ends the body.
+  for (size_t bytes = 0;;) {
+    std::string line;
+    if (const ChunkedRead read = takeLine(line); read != ChunkedRead::kComplete) return read;
+    if (line.empty()) return ChunkedRead::kComplete;
+    bytes += line.size();
+    if (bytes > kMaxHeadBytes || line.find(':') == std::string::npos)
+      return ChunkedRead::kMalformed;
+  }
+}
+
+std::optional<ConnectionSession::BodyFraming> ConnectionSession::Framing(Request& request) {
   const std::optional<int64_t> announced = AnnouncedContentLength(request);
+  if (const std::string* coding = request.Find("Transfer-Encoding")) {
+    // Both framings at once is how requests are smuggled past a proxy: refused, as RFC 9112 asks.
+    if (announced) {
+      Refuse(request, 400, "both Content-Length and Transfer-Encoding");
+      return std::nullopt;
+    }
+    if (!EqualsIgnoringCase(*coding, "chunked")) {
+      Refuse(request, 501, "only the chunked transfer coding is understood");
+      return std::nullopt;
+    }
+    return BodyFraming{true, 0};
+  }
   if (announced && *announced < 0) {
     Refuse(request, 400, "bad Content-Length");
     return std::nullopt;
   }
-  if (announced) return static_cast<uint64_t>(*announced);
+  if (announced) return BodyFraming{false, static_cast<uint64_t>(*announced)};
   if (MethodExpectsBody(request.method) &&
       (!pending.empty() || stream.WaitReadable(kBodylessGraceMs))) {
-    Refuse(request, 411, "a body needs a Content-Length");
+    Refuse(request, 411, "a body needs a Content-Length or chunked transfer coding");
     return std::nullopt;
   }
-  return 0;
+  return BodyFraming{};
+}
+
+bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& framing,
+                                        const std::optional<Fault>& fault) {
+  if (framing.chunked) {
+    const uint64_t upTo = StopsReadingEarly(fault) ? fault->bytes : UINT64_MAX;
+    const ChunkedRead read = ReadChunkedBody(request, upTo);
+    request.bodyComplete = read == ChunkedRead::kComplete;
+    if (read == ChunkedRead::kMalformed || read == ChunkedRead::kEnded) {
+      Refuse(request, 400,
+             read == ChunkedRead::kMalformed ? "malformed chunked body"
+                                             : "the chunked body ended early");
+      return false;
+    }
+  } else {
+    const uint64_t length = framing.length;
+    const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(length, fault->bytes) : length;
+    request.body.reserve(
+        static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
+    const uint64_t pace = fault && fault->kind == Fault::Kind::kThrottle ? fault->bytes : 0;
+    const bool arrived = ReadBody(request, readUpTo, pace);
+    request.bodyComplete = request.bodyLength == length;
+    if (!arrived) {
+      Refuse(request, 400, "the body is shorter than its Content-Length");
+      return false;
+    }
+  }
+  return true;
 }
 
 bool ConnectionSession::ServeOne() {
@@ -148,23 +286,16 @@ bool ConnectionSession::ServeOne() {
     Refuse(request, 400, malformed);
     return false;
   }
-  const std::optional<uint64_t> length = BodyLength(request);
-  if (!length) return false;
+  const std::optional<BodyFraming> framing = Framing(request);
+  if (!framing) return false;
 
   const std::optional<Fault> fault = host.TakeFault(request);
   const std::string* expect = request.Find("Expect");
-  if (*length > 0 && expect != nullptr && EqualsIgnoringCase(*expect, "100-continue")) {
+  if ((framing->length > 0 || framing->chunked) && expect != nullptr &&
+      EqualsIgnoringCase(*expect, "100-continue")) {
     stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n");
   }
-  const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(*length, fault->bytes) : *length;
-  request.body.reserve(
-      static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
-  const bool arrived = ReadBody(request, readUpTo);
-  request.bodyComplete = request.bodyLength == *length;
-  if (!arrived) {
-    Refuse(request, 400, "the body is shorter than its Content-Length");
-    return false;
-  }
+  if (!ReadRequestBody(request, *framing, fault)) return false;
   if (StopsReadingEarly(fault)) return AnswerFaulted(request, *fault);
 
   host.Record(request);

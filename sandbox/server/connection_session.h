@@ -33,11 +33,25 @@ class ConnectionSession {
 
  private:
   enum class HeadRead { kComplete, kNothing, kPartial, kTooLarge };
+  enum class ChunkedRead { kComplete, kEnded, kMalformed, kStopped };
+  struct BodyFraming {
+    bool chunked = false;
+    uint64_t length = 0;  // announced by Content-Length; unknown ahead for a chunked body
+  };
 
   bool ServeOne();  // true: keep the connection for another request
   HeadRead ReadHead(std::string& head);
-  bool ReadBody(Request& request, uint64_t upTo);        // false when the peer ends first
-  std::optional<uint64_t> BodyLength(Request& request);  // nullopt: request already refused
+  // false when the peer ends first; bytesPerSecond (0: no limit) paces a throttled peer.
+  bool ReadBody(Request& request, uint64_t upTo, uint64_t bytesPerSecond = 0);
+  // A Transfer-Encoding: chunked body, decoded into Request::body up to upTo bytes (kStopped
+  // there); Request::raw keeps the bytes as they came, chunk lines and trailers included.
+  ChunkedRead ReadChunkedBody(Request& request, uint64_t upTo);
+  bool ReadMore();  // appends what the peer sends next to pending; false when it has ended
+  void ConsumeChunked(Request& request, size_t bytes, bool content);
+  std::optional<BodyFraming> Framing(Request& request);  // nullopt: request already refused
+  // Reads the body as framing says and fault allows; false when it was refused meanwhile.
+  bool ReadRequestBody(Request& request, const BodyFraming& framing,
+                       const std::optional<Fault>& fault);
   bool AnswerFaulted(Request& request, const Fault& fault);
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
   void Refuse(Request& request, int status, std::string_view why);
@@ -46,8 +60,9 @@ class ConnectionSession {
   SocketStream& stream;
   bool secure;
   SessionHost& host;
-  bool abrupt = false;  // the connection ends without a goodbye (a dropped-connection fault)
-  std::string pending;  // received bytes not yet consumed by a request
+  bool abrupt = false;        // the connection ends without a goodbye (a dropped-connection fault)
+  std::string pending;        // received bytes not yet consumed by a request
+  uint64_t rawBodyBytes = 0;  // bytes of the current chunked body as sent, framing included
 };
 
 }  // namespace onlineupload::sandbox

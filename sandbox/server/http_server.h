@@ -56,6 +56,7 @@ struct Fault {
     kDropAfterBytes,  // close the connection after `bytes` bytes of request body
     kStall,           // after `bytes` bytes of request body stop reading and never answer
     kDelay,           // wait `milliseconds` before answering
+    kThrottle,        // read the request body at no more than `bytes` bytes per second
   };
   Kind kind = Kind::kStatus;
   int status = 500;

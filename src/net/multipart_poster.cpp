@@ -11,6 +11,7 @@
 #include "base/abi_text.h"
 #include "base/status.h"
 #include "net/multipart_layout.h"
+#include "net/request_target.h"
 #include "net/transfer_estimate.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -50,7 +51,7 @@ std::unique_ptr<platform::HttpRequest> OpenPostRequest(
   if (!connection) return nullptr;
   std::u16string target = request.path.empty() ? u"/" : request.path;
   target += request.query;
-  return connection->OpenRequest("POST", ConvertWideToUtf8(target));
+  return connection->OpenRequest("POST", EncodeRequestTarget(ConvertWideToUtf8(target)));
 }
 
 bool AddRequestHeaders(platform::HttpRequest& http, const UploadRequest& request,
@@ -106,7 +107,7 @@ uint64_t MultipartPoster::MeasureBody(const PostContext& context, const std::str
     if (file.Open(part.filePath) && !file.Size(size)) size = 0;
     totalFileBytes += size;
     length += FilePartHeader(boundary, ConvertWideToNarrow(part.fieldName),
-                             ConvertWideToNarrow(part.filePath),
+                             ConvertWideToNarrow(platform::FileNameOfPath(part.filePath)),
                              ConvertWideToNarrow(part.contentType))
                   .size() +
               size + kCrlf.size();
@@ -172,8 +173,9 @@ int32_t MultipartPoster::SendFormField(platform::HttpRequest& http, const std::s
 int32_t MultipartPoster::SendFilePart(platform::HttpRequest& http, PostContext& context,
                                       const std::string& boundary, const FilePart& part,
                                       uint32_t& totalSent, uint32_t totalFileBytes) {
+  // The service learns the file's own name, never the directories it lies in.
   std::string header = FilePartHeader(boundary, ConvertWideToNarrow(part.fieldName),
-                                      ConvertWideToNarrow(part.filePath),
+                                      ConvertWideToNarrow(platform::FileNameOfPath(part.filePath)),
                                       ConvertWideToNarrow(part.contentType));
   if (!WriteAll(http, header)) return platform::LastErrorStatus();
 

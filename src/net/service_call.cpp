@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/request_target.h"
 #include "platform/http.h"
 
 namespace onlineupload {
@@ -53,7 +54,8 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   std::unique_ptr<platform::HttpConnection> connection =
       session.Connect(call.host, call.port, call.port == 443);
   if (!connection) return answer;
-  std::unique_ptr<platform::HttpRequest> request = connection->OpenRequest(call.verb, call.path);
+  std::unique_ptr<platform::HttpRequest> request =
+      connection->OpenRequest(call.verb, EncodeRequestTarget(call.path));
   if (!request) return answer;
   if (!AddHeaderLines(*request, call.headers) || !request->Send("", call.body)) return answer;
   answer.sent = true;

@@ -14,7 +14,7 @@ struct ServiceCall {
   std::string host;
   uint16_t port = 443;  // 443 goes over TLS
   std::string verb = "GET";
-  std::string path;     // path and query, already encoded by the caller
+  std::string path;     // path and query; bytes that may not stand there go out percent-encoded
   std::string headers;  // lines each ended by "\n"; the last one may lack it
   std::string body;
   std::optional<uint32_t> connectTimeoutMs;

@@ -10,7 +10,7 @@ namespace onlineupload {
 
 struct FilePart {
   std::u16string fieldName;
-  std::u16string filePath;  // also sent as the part's filename
+  std::u16string filePath;  // read from; its last component is sent as the part's filename
   std::u16string contentType;
 };
 

@@ -1,4 +1,4 @@
-// codepage.h - conversions between wide (UTF-16) text, UTF-8 and the thread's narrow code page.
+// codepage.h - conversions between wide (UTF-16) text, UTF-8 and the narrow code pages.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,12 @@ namespace onlineupload::platform {
 // cannot represent become '?'.
 std::string ConvertWideToNarrow(std::u16string_view wide);
 std::u16string ConvertNarrowToWide(std::string_view narrow);
+
+// The same with the system's narrow code page, which no thread's locale changes: on POSIX the
+// codeset of the locale the process environment names at start (LC_ALL, else LC_CTYPE, else
+// LANG; "C" when none is set or the named locale does not exist), read once.
+std::string ConvertWideToSystemNarrow(std::u16string_view wide);
+std::u16string ConvertSystemNarrowToWide(std::string_view narrow);
 
 // UTF-8 conversions; ill-formed input (a lone surrogate, a bad byte sequence) becomes U+FFFD.
 std::string ConvertWideToUtf8(std::u16string_view wide);

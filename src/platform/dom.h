@@ -4,17 +4,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace onlineupload::platform {
 
-// A handle to one node of a DomDocument; valid while the document lives. A default-constructed
-// handle is the null node.
+// The parsed tree a DomDocument holds; its nodes share it with the document.
+struct DomTree;
+
+// A reference to one node of a parsed tree. It shares ownership of that tree, so a node stays
+// valid, with the content it had, after its document loads another text, resets or is destroyed;
+// it never shows the document's new content. A default-constructed node is the null node.
 class DomNode {
  public:
   DomNode() = default;
   bool IsNull() const { return handle == nullptr; }
-  std::u16string Name() const;  // as written, prefix included
+  std::u16string Name() const;            // as written, prefix included
   std::vector<DomNode> Children() const;  // element children, in document order
   bool HasAttribute(std::u16string_view name) const;
   bool GetAttribute(std::u16string_view name, std::u16string& value) const;
@@ -23,7 +28,8 @@ class DomNode {
 
  private:
   friend class DomDocument;
-  explicit DomNode(void* node) : handle(node) {}
+  DomNode(std::shared_ptr<DomTree> owner, void* node) : tree(std::move(owner)), handle(node) {}
+  std::shared_ptr<DomTree> tree;  // keeps handle's tree alive
   void* handle = nullptr;
 };
 
@@ -34,7 +40,10 @@ class DomDocument {
   DomDocument(const DomDocument&) = delete;
   DomDocument& operator=(const DomDocument&) = delete;
 
-  // Replaces the content with the parsed text; false (content empty) when it does not parse.
+  // Replaces the content with the parsed text; false (content empty) when it is not a well-formed
+  // document: exactly one root element, only markup around it, every '&' a predefined entity or
+  // a character reference.
+  // Nodes taken before keep the tree they came from.
   bool Load(std::u16string_view text);
   // Replaces the content with one processing instruction and returns it.
   DomNode ResetToDeclaration(std::u16string_view target, std::u16string_view data);

@@ -75,21 +75,30 @@ void Sha1Context::Compress(const uint8_t block[64]) {
   hashState[4] += e;
 }
 
+Sha1UpdateSplit SplitSha1Update(uint32_t waiting, uint32_t length) {
+  const uint64_t total = uint64_t{waiting} + length;
+  if (total < 64) return {0, 0, length};
+  const uint64_t fill = 64 - uint64_t{waiting};
+  const uint64_t afterFill = length - fill;
+  return {static_cast<uint32_t>(fill), static_cast<uint32_t>(afterFill / 64),
+          static_cast<uint32_t>(afterFill % 64)};
+}
+
 void Sha1Context::Update(const uint8_t* data, uint32_t length) {
   uint32_t waiting = (bitCount[0] >> 3) & 63;
   uint32_t addedBits = length << 3;
   bitCount[0] += addedBits;
   if (bitCount[0] < addedBits) ++bitCount[1];
   bitCount[1] += length >> 29;
-  uint32_t used = 0;
-  if (waiting + length > 63) {
-    used = 64 - waiting;
-    std::memcpy(pendingBlock + waiting, data, used);
+  const Sha1UpdateSplit split = SplitSha1Update(waiting, length);
+  if (split.fill > 0) {
+    std::memcpy(pendingBlock + waiting, data, split.fill);
     Compress(pendingBlock);
-    for (; used + 63 < length; used += 64) Compress(data + used);
+    data += split.fill;
     waiting = 0;
   }
-  if (length > used) std::memcpy(pendingBlock + waiting, data + used, length - used);
+  for (uint32_t block = 0; block < split.blocks; ++block, data += 64) Compress(data);
+  if (split.rest > 0) std::memcpy(pendingBlock + waiting, data, split.rest);
 }
 
 void Sha1Context::Final() {

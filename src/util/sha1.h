@@ -5,6 +5,17 @@
 
 namespace onlineupload {
 
+// How one update of length bytes lands on a context that has waiting bytes (0-63) pending: fill
+// bytes complete the pending block (0 when it stays incomplete), then whole 64-byte blocks come
+// straight from the data, and rest bytes are left pending. Computed in 64 bits, so that
+// fill + 64 * blocks + rest == length for every length up to 2^32 - 1.
+struct Sha1UpdateSplit {
+  uint32_t fill;
+  uint32_t blocks;
+  uint32_t rest;
+};
+Sha1UpdateSplit SplitSha1Update(uint32_t waiting, uint32_t length);
+
 // Reset, any number of Update calls, Final; then Digest holds the 20-byte result and the rest of
 // the state is wiped. Reset again before hashing another message.
 class Sha1Context {

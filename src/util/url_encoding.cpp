@@ -1,6 +1,7 @@
 // url_encoding.cpp - percent-encoding of URL and form values, and percent-decoding of redirects.
 #include "util/url_encoding.h"
 
+#include <array>
 #include <stdexcept>
 #include <string_view>
 
@@ -63,13 +64,22 @@ int HexValue(char16_t c) {
   return -1;
 }
 
-void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::u16string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
+// The wide text of each escaped byte, widened on its own with the thread's code page once per
+// byte value and decoding.
+class ByteWidener {
+ public:
+  const std::u16string& operator()(unsigned char byte) {
+    if (!known[byte]) {
+      widened[byte] = platform::ConvertNarrowToWide(std::string(1, static_cast<char>(byte)));
+      known[byte] = true;
+    }
+    return widened[byte];
   }
-}
+
+ private:
+  std::array<std::u16string, 256> widened;
+  std::array<bool, 256> known{};
+};
 
 }  // namespace
 
@@ -125,17 +135,20 @@ std::u16string EncodeUtf8UrlWhole(std::u16string_view text) {
 }
 
 std::u16string PercentDecode(std::u16string_view text) {
-  std::u16string decoded(text);
-  for (size_t i = 0; i + 2 < decoded.size(); ++i) {
-    if (decoded[i] != u'%') continue;
-    int high = HexValue(decoded[i + 1]);
-    int low = HexValue(decoded[i + 2]);
-    if (high < 0 || low < 0) continue;
-    char byte = static_cast<char>(high * 16 + low);
-    std::u16string replacement =
-        byte == '\0' ? std::u16string() : platform::ConvertNarrowToWide(std::string(1, byte));
-    std::u16string escape = decoded.substr(i, 3);
-    ReplaceAll(decoded, escape, replacement);
+  ByteWidener widen;
+  std::u16string decoded;
+  decoded.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    int high = text[i] == u'%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+    int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    if (low < 0) {
+      decoded += text[i++];
+      continue;
+    }
+    unsigned char byte = static_cast<unsigned char>(high * 16 + low);
+    if (byte != 0) decoded += widen(byte);
+    i += 3;
   }
   return decoded;
 }

@@ -27,10 +27,10 @@ int32_t EncodeUtf8Url(const char16_t* text, char16_t* output, int32_t* length);
 // The same encoding without the length limit.
 std::u16string EncodeUtf8UrlWhole(std::u16string_view text);
 
-// Decodes %XY escapes (X, Y in 0-9 a-f A-F): each escaped byte is widened on its own with the
-// thread's code page, byte 0 disappears, and every occurrence of an escape in the text is replaced
-// as soon as the scan meets its first one, so escapes formed by a replacement are decoded when
-// the scan reaches them. An incomplete escape stays as it is.
+// Decodes %XY escapes (X, Y in 0-9 a-f A-F) in one pass from left to right, each escape once: the
+// text a decoded escape gives is never decoded again ("%2541" gives "%41"). Each escaped byte is
+// widened on its own with the thread's code page, byte 0 disappears, and an incomplete escape
+// stays as it is.
 std::u16string PercentDecode(std::u16string_view text);
 
 }  // namespace onlineupload

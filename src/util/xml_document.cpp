@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/status.h"
+#include "platform/codepage.h"
 #include "util/text.h"
 
 namespace onlineupload {
@@ -128,7 +129,7 @@ int32_t XmlDocument::GetAttributeNarrow(std::string_view name, char* buffer, uin
     *capacity = 0;
     return kStatusFail;
   }
-  return CopyWithCapacity(ToNarrow(value), buffer, capacity);
+  return CopyWithCapacity(platform::ConvertWideToSystemNarrow(value), buffer, capacity);
 }
 
 int32_t XmlDocument::GetAttributeNumber(std::string_view name, double* out) {
@@ -155,7 +156,7 @@ int32_t XmlDocument::GetNodeText(std::string_view path, std::u16string& out) {
 int32_t XmlDocument::SetAttribute(std::string_view name, std::string_view value) {
   if (currentAttributes.IsNull()) return kStatusNothingToDo;
   if (name.empty()) return kStatusFail;  // no attribute can have an empty name
-  currentAttributes.SetAttribute(ToWide(name), ToWide(value));
+  currentAttributes.SetAttribute(ToWide(name), platform::ConvertSystemNarrowToWide(value));
   return kStatusOk;
 }
 

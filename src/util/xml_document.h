@@ -12,8 +12,10 @@ namespace onlineupload {
 
 // Create, LoadXml, selections and reads, Close. One node's attributes at a time are the current
 // attribute set, chosen with SelectAttributes. Statuses: 0 success, 1 nothing to do (no current
-// attribute set), E_FAIL, E_INVALIDARG. Paths, names and narrow values use the thread's code
-// page. Nodes stay valid until the next LoadXml or Close.
+// attribute set), E_FAIL, E_INVALIDARG. Paths and names use the thread's code page, narrow
+// attribute values (read and set) the system's, so that no thread's locale changes them. A node
+// returned by SelectNode is the caller's own reference: it keeps the tree it came from alive, so
+// it stays readable and writable, with its old content, after another LoadXml or Close.
 class XmlDocument {
  public:
   XmlDocument();
@@ -34,7 +36,7 @@ class XmlDocument {
   // length through *capacity. A null buffer asks for the length only. A missing attribute gives
   // E_FAIL and capacity 0, a value that does not fit E_INVALIDARG; both empty a given buffer.
   int32_t GetAttribute(std::string_view name, char16_t* buffer, uint32_t* capacity);
-  // The same with the value in the thread's code page and lengths in bytes.
+  // The same with the value in the system code page and lengths in bytes.
   int32_t GetAttributeNarrow(std::string_view name, char* buffer, uint32_t* capacity);
   // The decimal number at the start of the value (0.0 when there is none).
   int32_t GetAttributeNumber(std::string_view name, double* out);

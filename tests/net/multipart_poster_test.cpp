@@ -94,9 +94,9 @@ TEST_P(PosterTest, TwoFieldsAndAFileGoOutByteForByte) {
   const std::string b = BoundaryOf(seen);
   ASSERT_EQ(b.size(), 39u);
   const std::string expected =
-      "--" + b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nT\xc3\xa9\r\n" +
-      "--" + b + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\ntwo\r\nlines\r\n" +
-      "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + file +
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nT\xc3\xa9\r\n" + "--" +
+      b + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\ntwo\r\nlines\r\n" +
+      "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"clip.mp4" +
       "\"\r\nContent-Type: application/octet-stream\r\n\r\n0123456789\r\n" + "--" + b + "--\r\n";
   EXPECT_EQ(seen.body, expected);
   ASSERT_NE(seen.Find("Content-Length"), nullptr);
@@ -165,10 +165,10 @@ TEST_P(PosterTest, CancellingAtTheFirstQuestionSendsNothingOfTheFile) {
   sink.CancelAtQuestion(1);
 
   PostResult result = PostRequest(request, sink);
-  EXPECT_EQ(result.status, kStatusCancelled);
+  EXPECT_EQ(result.status, static_cast<int32_t>(0x80040301u));
   EXPECT_EQ(result.outcome[1], -1);
   EXPECT_TRUE(result.responseText.empty());
-  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kStatusCancelled});
+  EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{static_cast<int32_t>(0x80040301u)});
   EXPECT_EQ(sink.Progress().size(), 1u);
 
   sandbox::HttpServer& server = std::u16string(GetParam()) == u"http://" ? servers.Plain() : servers.Tls();
@@ -319,6 +319,89 @@ TEST(PosterTransportTest, AStalledServerFailsWithATimeOut) {
   EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kTimeoutStatus});
 }
 
+TEST(PosterTransportTest, AnAddressWithSpacesAndQuotesGoesOutEncodedWhileLineBreaksAreRefused) {
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(400, "{\"error\":{}}"); });
+  UploadRequest request;
+  ASSERT_TRUE(
+      request.SetAddress(u"http://upload.test/me/videos?{\"error\":{\"message\":\"No t\u00e9\"}}"));
+  RecordingSink sink;
+  PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], 400);
+  EXPECT_EQ(result.responseText, "{\"error\":{}}");
+  ASSERT_EQ(servers.Requests().size(), 1u);
+  EXPECT_EQ(servers.Requests()[0].target,
+            "/me/videos?%7B%22error%22:%7B%22message%22:%22No%20t%C3%A9%22%7D%7D");
+
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/me/videos?a=1\r\nX-Injected: 1"));
+  result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, static_cast<int32_t>(0x80070057u));
+  EXPECT_EQ(servers.Requests().size(), 1u) << "nothing more went out";
+}
+
+// What the host reads for each transport failure, in the numbers it was written against.
+TEST(PosterTransportTest, TransportFailuresArriveAsTheirMappedStatuses) {
+  TemporaryDirectory files;
+  const std::string file = files.WriteFile("big.mp4", std::string(4 << 20, 'd'));
+  struct Case {
+    const char* name;
+    const char16_t* address;
+    std::string connectTo;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"nothing listening", u"http://upload.test/p", "upload.test:80:127.0.0.1:1",
+       static_cast<int32_t>(0x80072EFDu)},
+      {"a host name that is none", u"http://bad_host!.test/p", "",
+       static_cast<int32_t>(0x80072EE5u)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", c.connectTo);
+    UploadRequest request;
+    ASSERT_TRUE(request.SetAddress(c.address));
+    request.AddFilePart(u"file", platform::ConvertUtf8ToWide(file), u"application/octet-stream");
+    RecordingSink sink;
+    const PostResult result = PostRequest(request, sink);
+    EXPECT_EQ(result.status, c.status) << std::hex << result.status;
+    EXPECT_EQ(result.outcome[1], -1);
+  }
+
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  sandbox::Fault drop;
+  drop.kind = sandbox::Fault::Kind::kDropAfterBytes;
+  drop.bytes = 1 << 20;
+  servers.Plain().InjectFault("", drop);
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/drop"));
+  request.AddFilePart(u"file", platform::ConvertUtf8ToWide(file), u"application/octet-stream");
+  RecordingSink sink;
+  const PostResult dropped = PostRequest(request, sink);
+  EXPECT_TRUE(dropped.status == static_cast<int32_t>(0x80072EFEu) ||
+              dropped.status == static_cast<int32_t>(0x80072EFFu))
+      << std::hex << dropped.status;
+}
+
+TEST(PosterTransportTest, ARedirectIsTheAnswerAndIsNotFollowed) {
+  LocalServers servers({"upload.test"});
+  servers.SetHandler([](const sandbox::Request& request) {
+    sandbox::Response response = Answer(request.path == "/moved" ? 307 : 200, "moved");
+    response.headers.push_back({"Location", "http://upload.test/elsewhere"});
+    return response;
+  });
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/moved"));
+  request.AddFormField("title", "t");
+  RecordingSink sink;
+  const PostResult result = PostRequest(request, sink);
+  EXPECT_EQ(result.status, kStatusOk);
+  EXPECT_EQ(result.outcome[1], 307);
+  EXPECT_EQ(result.responseText, "moved");
+  EXPECT_EQ(servers.Requests().size(), 1u);
+}
+
 TEST(PosterTransportTest, AnAddressThatWasNeverAcceptedFailsToConnect) {
   UploadRequest request;
   RecordingSink sink;
@@ -373,8 +456,88 @@ TEST(PosterCodePageTest, APathOutsideTheCodePageIsReadWhileItsFilenameIsReplaced
   ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
   const sandbox::Request seen = servers.Requests().at(0);
   EXPECT_TRUE(seen.bodyComplete) << "the announced length matches what was sent";
-  EXPECT_NE(seen.body.find("filename=\"" + files.Path() + "/vid?o.mp4\""), std::string::npos);
+  EXPECT_NE(seen.body.find("filename=\"vid?o.mp4\""), std::string::npos);
+  EXPECT_EQ(seen.body.find(files.Path()), std::string::npos) << "no directory names go out";
   EXPECT_NE(seen.body.find("\r\n\r\ncontent\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace onlineupload
+
+#include <chrono>
+
+namespace onlineupload {
+namespace {
+
+// A peer that takes the body at 8 MB/s makes the upload span many half-second ticks: every report
+// between the first and last of a file estimates from the file's average rate so far, the time left
+// falls, and the next file starts from the rate the previous one ended with.
+TEST(PosterProgressTest, ReportsOverSeveralTicksAgainstAThrottledPeer) {
+  constexpr uint32_t kFirst = 28000003, kSecond = 6000017, kTotal = kFirst + kSecond;
+  TemporaryDirectory files;
+  LocalServers servers({"upload.test"}, {}, true, 1 << 20);
+  servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
+  sandbox::Fault throttle;
+  throttle.kind = sandbox::Fault::Kind::kThrottle;
+  throttle.bytes = 8000000;
+  servers.Plain().InjectFault("", throttle);
+  const std::u16string first =
+      platform::ConvertUtf8ToWide(files.WriteFile("a.mp4", std::string(kFirst, 'a')));
+  const std::u16string second =
+      platform::ConvertUtf8ToWide(files.WriteFile("b.mp4", std::string(kSecond, 'b')));
+  UploadRequest request;
+  ASSERT_TRUE(request.SetAddress(u"http://upload.test/slow"));
+  request.AddFilePart(u"a", first, u"application/octet-stream");
+  request.AddFilePart(u"b", second, u"application/octet-stream");
+  RecordingSink sink;
+
+  ASSERT_EQ(PostRequest(request, sink).status, kStatusOk);
+  ASSERT_TRUE(servers.Requests().at(0).bodyComplete);
+  EXPECT_EQ(servers.Requests().at(0).Find("Expect"), nullptr) << "the body goes out at once";
+
+  std::vector<testing::ProgressReport> ofFirst, ofSecond;
+  for (const testing::ProgressReport& report : sink.Progress())
+    (report.filePath == first ? ofFirst : ofSecond).push_back(report);
+  ASSERT_GE(ofFirst.size(), 5u) << "a report per tick while the first file goes out";
+  ASSERT_GE(ofSecond.size(), 3u);
+
+  // Before the first block: the carried-over 5600 bytes per tick, over all file bytes.
+  EXPECT_EQ(ofFirst.front().bytesPerTick, 5600u);
+  EXPECT_EQ(ofFirst.front().fileTicksLeft, kFirst / 5600u);
+  EXPECT_EQ(ofFirst.front().totalTicksLeft, kTotal / 5600u);
+
+  for (const auto* reports : {&ofFirst, &ofSecond}) {
+    for (size_t i = 1; i + 1 < reports->size(); ++i) {
+      const testing::ProgressReport& r = (*reports)[i];
+      const testing::ProgressReport& before = (*reports)[i - 1];
+      SCOPED_TRACE(i);
+      EXPECT_GT(r.fileBytesSent, before.fileBytesSent);
+      EXPECT_LE(r.fileBytesSent, r.fileSize);
+      EXPECT_EQ(r.totalBytes, kTotal);
+      ASSERT_GT(r.bytesPerTick, 0u);
+      EXPECT_EQ(r.fileTicksLeft, (r.fileSize - r.fileBytesSent) / r.bytesPerTick);
+      EXPECT_EQ(r.totalTicksLeft, (r.totalBytes - r.totalBytesSent) / r.bytesPerTick);
+    }
+  }
+  // Over the file the time left falls (what the sockets took in at the start lifts the first
+  // measured rate, so it need not fall from one tick to the next).
+  const testing::ProgressReport& late = ofFirst[ofFirst.size() - 2];
+  EXPECT_LT(late.fileTicksLeft, ofFirst[1].fileTicksLeft);
+  EXPECT_LT(late.totalTicksLeft, ofFirst[1].totalTicksLeft);
+  EXPECT_LT(ofSecond[ofSecond.size() - 2].totalTicksLeft, ofFirst[1].totalTicksLeft);
+  // The file's average since its first block, several ticks in: about 4 MB a tick, plus what the
+  // sockets took in at the start.
+  EXPECT_GT(late.bytesPerTick, 2000000u);
+  EXPECT_LT(late.bytesPerTick, 12000000u);
+
+  // The last report of a file keeps the latest estimate; the next file starts from its rate.
+  EXPECT_EQ(ofFirst.back().fileBytesSent, kFirst);
+  EXPECT_EQ(ofFirst.back().bytesPerTick, late.bytesPerTick);
+  EXPECT_EQ(ofFirst.back().fileTicksLeft, late.fileTicksLeft);
+  EXPECT_EQ(ofSecond.front().bytesPerTick, ofFirst.back().bytesPerTick);
+  EXPECT_EQ(ofSecond.front().fileTicksLeft, kSecond / ofFirst.back().bytesPerTick);
+  EXPECT_EQ(ofSecond.front().totalBytesSent, kFirst);
+  EXPECT_EQ(request.rateEstimate, ofSecond.back().bytesPerTick);
 }
 
 }  // namespace

@@ -122,6 +122,43 @@ TEST_F(ServiceCallTest, HeaderLinesThatCouldAddLinesAreRefusedBeforeSending) {
   EXPECT_TRUE(servers.Requests().empty());
 }
 
+TEST_F(ServiceCallTest, AValueWithSpacesAndQuotesGoesOutEncodedWhileLineBreaksAreRefused) {
+  AnswerWith("ok");
+  ServiceCall call;
+  call.host = "api.test";
+  call.path = "/me?fields=x&{\"error\":\"bad code\"}";
+  ServiceAnswer answer = PerformServiceCall(call);
+  EXPECT_TRUE(answer.sent);
+  ASSERT_EQ(servers.Requests().size(), 1u);
+  EXPECT_EQ(servers.Requests()[0].target, "/me?fields=x&%7B%22error%22:%22bad%20code%22%7D");
+
+  for (const char* path : {"/me?a=1\r\nX-Injected: 1", "/me?a=1\nGET / HTTP/1.1"}) {
+    call.path = path;
+    EXPECT_FALSE(PerformServiceCall(call).sent);
+  }
+  EXPECT_EQ(servers.Requests().size(), 1u) << "nothing more went out";
+}
+
+TEST_F(ServiceCallTest, ARedirectIsAnsweredNotFollowed) {
+  servers.SetHandler([](const sandbox::Request& request) {
+    sandbox::Response response;
+    response.status = request.path == "/moved" ? 302 : 200;
+    response.headers.push_back({"Location", "https://api.test/elsewhere"});
+    response.body = request.path == "/moved" ? "see elsewhere" : "followed";
+    return response;
+  });
+  ServiceCall call;
+  call.host = "api.test";
+  call.verb = "POST";
+  call.path = "/moved";
+  call.body = "a=1";
+  ServiceAnswer answer = PerformServiceCall(call);
+  EXPECT_TRUE(answer.sent);
+  EXPECT_EQ(answer.statusCode, 302);
+  EXPECT_EQ(answer.body, "see elsewhere");
+  EXPECT_EQ(servers.Requests().size(), 1u);
+}
+
 TEST(ServiceCallFailureTest, NothingListeningGivesAnEmptyUnsentAnswer) {
   testing::ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", "closed.test:443:127.0.0.1:1");
   ServiceCall call;

@@ -46,27 +46,40 @@ std::string ExchangeBody(const std::string& code, const std::string& clientId = 
 
 const std::string kBoundary = "---------------------------1A2B3C4D5E6F";
 
-std::string UploadBody(const std::string& title, const std::string& description,
-                       const std::string& content) {
-  return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n" + title +
-         "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n" +
-         description + "\r\n--" + kBoundary +
-         "\r\nContent-Disposition: form-data; name=\"file\"; "
-         "filename=\"C:\\Videos\\clip.mp4\"\r\n" +
+std::string FilePart(const std::string& content, const std::string& name = "file") {
+  return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+         "\"; filename=\"C:\\Videos\\clip.mp4\"\r\n" +
          "Content-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + kBoundary +
          "--\r\n";
 }
 
-// The message, type and code of a Graph error answer, checked as a whole.
-void ExpectGraphError(const std::optional<RawResponse>& response, const std::string& type,
-                      int code) {
+std::string UploadBody(const std::string& title, const std::string& description,
+                       const std::string& content) {
+  return "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n" + title +
+         "\r\n--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"description\"\r\n\r\n" +
+         description + "\r\n" + FilePart(content);
+}
+
+const std::string kDenied =
+    kSuccess +
+    "?error=access_denied&error_code=200&error_description=The+user+denied+your+request."
+    "&error_reason=user_denied#_=_";
+
+// A Graph error answer as a whole: message, type, code and an 11-character trace id.
+void ExpectGraphError(const std::optional<RawResponse>& response, const std::string& type, int code,
+                      int status = 400) {
   ASSERT_TRUE(response);
-  EXPECT_EQ(response->status, 400);
+  EXPECT_EQ(response->status, status);
+  ASSERT_NE(response->Header("Content-Type"), nullptr);
+  EXPECT_TRUE(response->Header("Content-Type")->starts_with("application/json"));
   EXPECT_TRUE(response->body.starts_with("{\"error\":{\"message\":\"")) << response->body;
-  EXPECT_NE(
-      response->body.find(",\"type\":\"" + type + "\",\"code\":" + std::to_string(code) + "}}"),
-      std::string::npos)
-      << response->body;
+  const std::string tail =
+      ",\"type\":\"" + type + "\",\"code\":" + std::to_string(code) + ",\"fbtrace_id\":\"";
+  const size_t at = response->body.find(tail);
+  ASSERT_NE(at, std::string::npos) << response->body;
+  const std::string trace = response->body.substr(at + tail.size());
+  EXPECT_EQ(trace.size(), 11u + 3u) << response->body;
+  EXPECT_TRUE(trace.ends_with("\"}}")) << response->body;
 }
 
 class FacebookSandboxTest : public onlineupload::testing::SandboxTest {
@@ -146,10 +159,7 @@ TEST_F(FacebookSandboxTest, AllowAndDenyLeadToTheLoginSuccessPage) {
   EXPECT_EQ(grant.accountId, kDemoUserId);
   EXPECT_NE(CodeFor("Large Uploads"), CodeFor(""));
 
-  EXPECT_EQ(
-      Sandbox().FollowConsent(kDialog, false),
-      kSuccess +
-          "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_");
+  EXPECT_EQ(Sandbox().FollowConsent(kDialog, false), kDenied);
   EXPECT_EQ(Sandbox().FollowConsent(kDialog, true, "nobody"), "");
 
   // The consent page's own links do the same over HTTP(S).
@@ -159,10 +169,7 @@ TEST_F(FacebookSandboxTest, AllowAndDenyLeadToTheLoginSuccessPage) {
       Get("www.facebook.com", "/_sandbox/consent?dialog=" + PercentEncode(target) + "&allow=0"));
   ASSERT_TRUE(deny);
   EXPECT_EQ(deny->status, 302);
-  EXPECT_EQ(
-      *deny->Header("Location"),
-      kSuccess +
-          "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_");
+  EXPECT_EQ(*deny->Header("Location"), kDenied);
   const auto allow =
       Https("www.facebook.com",
             Get("www.facebook.com", "/_sandbox/consent?dialog=" + PercentEncode(target) +
@@ -388,13 +395,161 @@ TEST_F(FacebookSandboxTest, UploadRefusesMalformedRequests) {
 
 TEST_F(FacebookSandboxTest, UnknownPathsAndPlainGraphCallsAreRefused) {
   EXPECT_EQ(Https("www.facebook.com", Get("www.facebook.com", "/nothing"))->status, 404);
-  EXPECT_EQ(Https("graph.facebook.com", Get("graph.facebook.com", "/nothing"))->status, 404);
-  EXPECT_EQ(Https("graph-video.facebook.com", Get("graph-video.facebook.com", "/me"))->status, 404);
+  // The Graph hosts answer every path in their JSON error form, never with an HTML page.
+  ExpectGraphError(Https("graph.facebook.com", Get("graph.facebook.com", "/nothing")),
+                   "OAuthException", 803, 404);
+  ExpectGraphError(Https("graph.facebook.com", Get("graph.facebook.com", "/me/nothing/more")),
+                   "OAuthException", 2500);
+  ExpectGraphError(Https("graph-video.facebook.com", Get("graph-video.facebook.com", "/me")),
+                   "GraphMethodException", 100);
+  ExpectGraphError(Http(Get("graph.facebook.com", "/nothing")), "OAuthException", 803, 404);
   ExpectGraphError(
       Http(Post("graph-video.facebook.com", "/me/videos?" + SignIn(),
                 "multipart/form-data; boundary=" + kBoundary, UploadBody("t", "d", "x"))),
       "GraphMethodException", 100);
-  EXPECT_EQ(Sandbox().RequestsTo("facebook").size(), 5u);
+  EXPECT_EQ(Sandbox().RequestsTo("facebook").size(), 7u);
+}
+
+}  // namespace
+}  // namespace onlineupload::sandbox
+
+namespace onlineupload::sandbox {
+namespace {
+
+std::string TokenOf(const std::string& answer) { return answer.substr(13, answer.find('&') - 13); }
+
+TEST_F(FacebookSandboxTest, TokensAreAsLongAsTheServicesAndNeedPublishStreamToUpload) {
+  const std::string answer = SignIn();
+  EXPECT_EQ(TokenOf(answer).size(), 196u);
+
+  // A dialog that asks for less grants less: the token reads limits but cannot upload.
+  const std::string narrow = "https://www.facebook.com/dialog/oauth?client_id=" + kAppId +
+                             "&redirect_uri=" + kSuccess + "&scope=offline_access";
+  const std::string next = Sandbox().FollowConsent(narrow, true);
+  const std::string code =
+      next.substr(next.find("?code=") + 6, next.find('#') - next.find("?code=") - 6);
+  const auto exchanged =
+      Https("graph.facebook.com", Post("graph.facebook.com", "/oauth/access_token",
+                                       "application/x-www-form-urlencoded", ExchangeBody(code)));
+  ASSERT_TRUE(exchanged);
+  ASSERT_EQ(exchanged->status, 200);
+  EXPECT_EQ(Https("graph.facebook.com",
+                  Get("graph.facebook.com", "/me?fields=video_upload_limits&" + exchanged->body))
+                ->status,
+            200);
+  const auto refused = Upload(exchanged->body, UploadBody("t", "d", "x"));
+  ExpectGraphError(refused, "OAuthException", 200, 403);
+  EXPECT_NE(
+      refused->body.find("\"message\":\"(#200) Requires extended permission: publish_stream\""),
+      std::string::npos);
+  EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
+
+  // The dashboard shows what each sign-in was granted.
+  const auto dashboard = Http(Get("127.0.0.1", "/"));
+  ASSERT_TRUE(dashboard);
+  EXPECT_NE(dashboard->body.find("<td class=\"scope\">publish_stream,offline_access</td>"),
+            std::string::npos);
+  EXPECT_NE(dashboard->body.find("<td class=\"scope\">offline_access</td>"), std::string::npos);
+  EXPECT_EQ(dashboard->body.find(TokenOf(answer)), std::string::npos) << "tokens stay off the page";
+}
+
+TEST_F(FacebookSandboxTest, TitlesAndDescriptionsThatAreNotUtf8AreRefused) {
+  const std::string token = SignIn();
+  const struct {
+    const char* name;
+    std::string title, description, param;
+  } cases[] = {
+      {"latin-1 title", "Caf\xe9", "d", "title"},
+      {"truncated sequence", "t", "\xe6\x9d", "description"},
+      {"overlong slash", "\xc0\xaf", "d", "title"},
+      {"surrogate", "t", "\xed\xa0\x80", "description"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = Upload(token, UploadBody(c.title, c.description, "x"));
+    ExpectGraphError(answer, "OAuthException", 100);
+    EXPECT_NE(answer->body.find("(#100) Param " + c.param + " must be a UTF-8 encoded string"),
+              std::string::npos);
+  }
+  ExpectGraphError(Upload(token + "&title=Caf%E9", FilePart("x")), "OAuthException", 100);
+  EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
+  const auto good =
+      Upload(token, UploadBody("\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xa5", "d", "x"));
+  EXPECT_EQ(good->status, 200) << good->body;
+}
+
+// What a standard OAuth 2.0 or Graph client sends, which the service took.
+TEST_F(FacebookSandboxTest, StateBearerTokensQueryTextAndSourcePartsAreTaken) {
+  const std::string withState = kDialog + "&state=x%20y%2Fz";
+  const std::string allowed = Sandbox().FollowConsent(withState, true);
+  EXPECT_NE(allowed.find("&state=x%20y%2Fz#_=_"), std::string::npos) << allowed;
+  EXPECT_EQ(Sandbox().FollowConsent(withState, false),
+            kDenied.substr(0, kDenied.size() - 4) + "&state=x%20y%2Fz#_=_");
+
+  const std::string token = TokenOf(SignIn());
+  const auto limits =
+      Https("graph.facebook.com",
+            "GET /me?fields=video_upload_limits HTTP/1.1\r\nHost: graph.facebook.com"
+            "\r\nAuthorization: Bearer " +
+                token + "\r\n\r\n");
+  ASSERT_TRUE(limits);
+  EXPECT_EQ(limits->status, 200);
+  EXPECT_NE(limits->body.find("\"size\":1073741824"), std::string::npos);
+  ExpectGraphError(Https("graph.facebook.com",
+                         "GET /me HTTP/1.1\r\nHost: graph.facebook.com\r\nAuthorization: Bearer "
+                         "AAAnope\r\n\r\n"),
+                   "OAuthException", 190);
+
+  const std::string body = FilePart("source bytes", "source");
+  const auto uploaded =
+      Https("graph-video.facebook.com",
+            "POST /me/videos?title=From%20the%20query&description=caf%C3%A9 HTTP/1.1\r\n"
+            "Host: graph-video.facebook.com\r\nAuthorization: Bearer " +
+                token + "\r\nContent-Type: multipart/form-data; boundary=" + kBoundary +
+                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  ASSERT_TRUE(uploaded);
+  ASSERT_EQ(uploaded->status, 200) << uploaded->body;
+  const std::vector<StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].title, "From the query");
+  EXPECT_EQ(videos[0].description, "caf\xc3\xa9");
+  EXPECT_EQ(videos[0].size, 12u);
+
+  // A file under both names is ambiguous, as is none.
+  const std::string source = FilePart("a", "source");
+  const std::string closing = "--" + kBoundary + "--\r\n";
+  ExpectGraphError(Upload("access_token=" + token,
+                          source.substr(0, source.size() - closing.size()) + FilePart("b")),
+                   "OAuthException", 353);
+}
+
+// A chunked body is as good as one with a Content-Length, to any service.
+TEST_F(FacebookSandboxTest, AChunkedUploadIsTaken) {
+  const std::string token = SignIn();
+  const std::string body = UploadBody("chunked", "d", std::string(5000, 'c'));
+  std::string chunked;
+  for (size_t at = 0; at < body.size(); at += 1500) {
+    const std::string piece = body.substr(at, 1500);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", piece.size());
+    chunked += std::string(size) + (at == 0 ? ";ext=1" : "") + "\r\n" + piece + "\r\n";
+  }
+  chunked += "0\r\nX-Trailer: t\r\n\r\n";
+  const std::string head = "POST /me/videos?" + token +
+                           " HTTP/1.1\r\nHost: graph-video.facebook.com\r\n"
+                           "Content-Type: multipart/form-data; boundary=" +
+                           kBoundary + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const auto answer = Https("graph-video.facebook.com", head + chunked);
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  const std::vector<StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].title, "chunked");
+  EXPECT_EQ(videos[0].size, 5000u);
+  const std::vector<Request> seen = Sandbox().RequestsTo("graph-video.facebook.com");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].body, body);
+  EXPECT_EQ(seen[0].raw, head + chunked) << "the record keeps the bytes as they came";
 }
 
 }  // namespace

@@ -125,8 +125,17 @@ TEST_F(HttpServerTest, RefusesMalformedRequests) {
       {"non-numeric length", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1x\r\n\r\nz", 400},
       {"conflicting lengths",
        "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nzz", 400},
-      {"chunked body",
-       "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n", 411},
+      {"chunked and a length",
+       "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 9\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "1\r\nz\r\n0\r\n\r\n",
+       400},
+      {"unknown transfer coding",
+       "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip, chunked\r\n\r\n1\r\nz\r\n0\r\n\r\n",
+       501},
+      {"chunk size not hexadecimal",
+       "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\nz\r\nz\r\n0\r\n\r\n", 400},
+      {"chunk longer than its size",
+       "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nzz\r\n0\r\n\r\n", 400},
       {"body without length", "POST / HTTP/1.1\r\nHost: a\r\n\r\nbody", 411},
   };
   for (const Case& c : cases) {
@@ -142,6 +151,37 @@ TEST_F(HttpServerTest, RefusesMalformedRequests) {
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].raw.substr(0, 10), c.bytes.substr(0, 10));
   }
+}
+
+TEST_F(HttpServerTest, ChunkedBodiesAreDecodedAndTheConnectionStaysUsable) {
+  const std::string chunked =
+      "POST /c HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: Chunked\r\n\r\n"
+      "5;name=value\r\nhello\r\nA\r\n, chunked!\r\n0\r\nX-Checksum: 1\r\n\r\n";
+  const auto client = RawClient::Connect(server.Port());
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->Send(chunked + "POST /n HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: "
+                                     "chunked\r\n\r\n0\r\n\r\n"));
+  const auto first = client->ReadResponse();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body, "POST /c hello, chunked!");
+  const auto second = client->ReadResponse();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body, "POST /n ");
+  const auto recorded = server.Requests();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].raw, chunked);
+  EXPECT_EQ(recorded[0].bodyLength, 15u);
+  EXPECT_TRUE(recorded[0].bodyComplete);
+
+  // Cut short: refused, recorded as incomplete.
+  const auto cut = RawClient::Connect(server.Port());
+  ASSERT_TRUE(cut);
+  ASSERT_TRUE(cut->Send(chunked.substr(0, chunked.find("A\r\n") + 5)));
+  cut->HalfClose();
+  const auto refused = cut->ReadResponse();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_FALSE(server.Requests().back().bodyComplete);
 }
 
 TEST_F(HttpServerTest, PostWithoutLengthAndWithoutBodyIsEmpty) {

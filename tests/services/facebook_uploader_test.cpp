@@ -5,8 +5,10 @@
 #include <string>
 
 #include "net/service_call.h"
+#include "onlineupload/credentials.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "support/local_servers.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -99,6 +101,7 @@ TEST_F(FacebookUploaderTest, AllowingSignsInWithAValidToken) {
   EXPECT_EQ(uploader->GetRefreshToken(), nullptr);
 }
 
+// The denial carries error_code=200: no parameter named "code", so no sign-in and no exchange.
 TEST_F(FacebookUploaderTest, DenyingIsConsumedWithoutSignIn) {
   EXPECT_EQ(SignIn(false), 0);
   EXPECT_EQ(AccessToken(), "");
@@ -142,13 +145,37 @@ TEST_F(FacebookUploaderTest, APercentEncodedCodeFollowedByAFragmentIsDecodedAndC
   EXPECT_FALSE(TokenValue().empty());
 }
 
-TEST_F(FacebookUploaderTest, AWrongSecretStoresTheServicesErrorAsTheTokenText) {
+// The error document the exchange stored goes to the service as data, and the host reads the
+// service's own answer.
+TEST_F(FacebookUploaderTest, AWrongSecretsErrorAnswerReachesTheServiceAsDataAndItsAnswerTheHost) {
   uploader->SetClientSecret(u"0123456789abcdef0123456789abcdef");
   EXPECT_EQ(SignIn(true), 1);
-  EXPECT_NE(AccessToken().find("OAuthException"), std::string::npos);
+  const std::string stored = AccessToken();
+  ASSERT_TRUE(stored.starts_with("{\"error\":{\"message\":\"Error validating client secret.\""))
+      << stored;
+
   double maxBytes = -1, maxSeconds = -1;
   EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 0);
   EXPECT_EQ(maxBytes, -1);
+  std::vector<sandbox::Request> graph = Sandbox().RequestsTo("graph.facebook.com");
+  ASSERT_EQ(graph.size(), 2u) << "the limits call went out";
+  EXPECT_EQ(graph[1].path, "/me");
+  EXPECT_TRUE(
+      graph[1].query.starts_with("fields=video_upload_limits&%7B%22error%22:%7B%22message%22:"
+                                 "%22Error%20validating%20client%20secret.%22"))
+      << graph[1].query;
+
+  const std::string path = WriteVideo("content");
+  ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 400);
+  EXPECT_NE(Response().find("An active access token must be used"), std::string::npos)
+      << Response();
+  ASSERT_EQ(Sandbox().RequestsTo("graph-video.facebook.com").size(), 1u);
+  OU_WCHAR url[64] = {u'u', 0};
+  uploader->GetVideoUrl(url);
+  EXPECT_EQ(Text(url), u"u");
 }
 
 TEST_F(FacebookUploaderTest, UploadLimitsComeFromTheAccount) {
@@ -221,7 +248,12 @@ TEST_F(FacebookUploaderTest, UploadPublishesTheVideoWithItsUtf8TitleAndDescripti
   EXPECT_EQ(body.find("tag1"), std::string::npos);
   EXPECT_EQ(body.find("Travel"), std::string::npos);
   EXPECT_EQ(body.find("private"), std::string::npos);
-  EXPECT_NE(body.find("name=\"file\"; filename=\"" + path + "\""), std::string::npos);
+  EXPECT_NE(body.find("name=\"file\"; filename=\"holiday clip.mp4\"\r\n"
+                      "Content-Type: application/octet-stream\r\n\r\n"),
+            std::string::npos);
+  EXPECT_EQ(body.find(files.Path()), std::string::npos) << "no directory names go out";
+  EXPECT_EQ(videos[0].fileName, "holiday clip.mp4");
+  EXPECT_EQ(videos[0].contentType, "application/octet-stream");
   EXPECT_EQ(uploads[0].path, "/me/videos");
   EXPECT_EQ(uploads[0].query, AccessToken());
 }
@@ -279,6 +311,157 @@ TEST_F(FacebookUploaderTest, ATokenTooLongForTheUploadAddressIsNeverReplacedByTh
   EXPECT_EQ(uploader->Upload(u"second", u"", u"", u"", u"", Abi(Wide(path))), 0);
   EXPECT_EQ(Sandbox().RequestsTo("graph-video.facebook.com").size(), 1u) << "nothing sent";
   EXPECT_EQ(Sandbox().Store().Videos("facebook").size(), 1u);
+}
+
+}  // namespace
+}  // namespace onlineupload
+
+namespace onlineupload {
+namespace {
+
+TEST_F(FacebookUploaderTest, CodeCountsOnlyAsAParameterName) {
+  const std::string page = "https://www.facebook.com/connect/login_success.html";
+  const struct {
+    std::string address;
+    int32_t signedIn;
+    std::string exchangedCode;  // empty: no exchange
+  } cases[] = {
+      {page + "?error=access_denied&error_code=200&error_description=The+user+denied+your+request."
+              "&error_reason=user_denied#_=_",
+       0, ""},
+      {page + "?xcode=1&barcode=2", 0, ""},
+      {page + "?error_code%3D200", 0, ""},
+      {page + "?code=first#_=_", 1, "first"},
+      {page + "?state=s&code=second#_=_", 1, "second"},
+      {page + "#code=third", 1, "third"},
+      {page + "?error_code=1&code=fourth", 1, "fourth"},
+  };
+  size_t exchanges = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    int32_t signedIn = -1;
+    EXPECT_EQ(uploader->HandleRedirect(Abi(Wide(c.address)), &signedIn), 1);
+    EXPECT_EQ(signedIn, c.signedIn);
+    const std::vector<sandbox::Request> sent = Sandbox().RequestsTo("graph.facebook.com");
+    if (c.exchangedCode.empty()) {
+      EXPECT_EQ(sent.size(), exchanges);
+      continue;
+    }
+    ASSERT_EQ(sent.size(), ++exchanges);
+    EXPECT_TRUE(sent.back().body.ends_with("&code=" + c.exchangedCode)) << sent.back().body;
+  }
+}
+
+// The exchange's body, field by field, as the service received it; the code passes through the
+// reserved-character encoder, so a crafted code cannot add a parameter.
+TEST_F(FacebookUploaderTest, TheExchangeSendsItsFieldsInOrderWithTheCodeEncoded) {
+  const std::string address =
+      "https://www.facebook.com/connect/login_success.html?code=AQ%2Bx%3D1%26client_id%3D9/z#_=_";
+  int32_t signedIn = -1;
+  ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(address)), &signedIn), 1);
+  const std::vector<sandbox::Request> sent = Sandbox().RequestsTo("graph.facebook.com");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].target, "/oauth/access_token");
+  EXPECT_EQ(*sent[0].Find("Content-Type"), "application/x-www-form-urlencoded");
+  const std::string body =
+      std::string("client_id=") + ONLINEUPLOAD_FACEBOOK_APP_ID +
+      "&redirect_uri=https%3A%2F%2Fwww.facebook.com%2Fconnect%2Flogin_success.html"
+      "&client_secret=" +
+      ONLINEUPLOAD_FACEBOOK_APP_SECRET + "&code=AQ%2Bx%3D1%26client_id%3D9%2Fz";
+  EXPECT_EQ(sent[0].body, body);
+  EXPECT_TRUE(sent[0].raw.ends_with("\r\n\r\n" + body));
+  EXPECT_EQ(*sent[0].Find("Content-Length"), std::to_string(body.size()));
+}
+
+TEST_F(FacebookUploaderTest, AnExchangeThatIsNotSentKeepsTheTokens) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string before = AccessToken();
+  ASSERT_FALSE(TokenValue().empty());
+  const std::string redirect = Sandbox().FollowConsent(AuthorizeUrl(), true);
+  {
+    testing::ScopedEnvironment nowhere("ONLINEUPLOAD_CONNECT_TO",
+                                       "graph.facebook.com:443:127.0.0.1:1");
+    int32_t signedIn = -1;
+    EXPECT_EQ(uploader->HandleRedirect(Abi(Wide(redirect)), &signedIn), 1);
+    EXPECT_EQ(signedIn, 1);
+  }
+  EXPECT_EQ(AccessToken(), before);
+  double maxBytes = 0, maxSeconds = 0;
+  EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 1) << "the old sign-in still works";
+}
+
+TEST_F(FacebookUploaderTest, LimitsAnswersAreReadAsUnsignedAndNeedBothFields) {
+  ASSERT_EQ(SignIn(true), 1);
+  const struct {
+    std::string body;
+    int32_t result;
+    double maxBytes, maxSeconds;
+  } cases[] = {
+      {"{\"video_upload_limits\":{\"length\":-1,\"size\":-1},\"id\":\"1\"}", 1, 4294967295.0,
+       4294967295.0},
+      {"{\"video_upload_limits\":{\"length\":-2,\"size\":-2147483648},\"id\":\"1\"}", 1,
+       2147483648.0, 4294967294.0},
+      {"{\"video_upload_limits\":{\"length\":1200},\"id\":\"1\"}", 0, -7, -7},
+      {"{\"video_upload_limits\":{\"size\":1200},\"id\":\"1\"}", 0, -7, -7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    sandbox::Fault answer;
+    answer.status = 200;
+    answer.body = c.body;
+    Sandbox().InjectFault("graph.facebook.com", "/me", answer);
+    double maxBytes = -7, maxSeconds = -7;
+    EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), c.result);
+    EXPECT_EQ(maxBytes, c.maxBytes);
+    EXPECT_EQ(maxSeconds, c.maxSeconds);
+  }
+  const size_t calls = Sandbox().RequestsTo("graph.facebook.com").size();
+  double maxSeconds = -7;
+  EXPECT_EQ(uploader->GetUploadLimits(nullptr, &maxSeconds), 0);
+  double maxBytes = -7;
+  EXPECT_EQ(uploader->GetUploadLimits(&maxBytes, nullptr), 0);
+  EXPECT_EQ(maxSeconds, -7);
+  EXPECT_EQ(maxBytes, -7);
+  EXPECT_EQ(Sandbox().RequestsTo("graph.facebook.com").size(), calls) << "nothing asked";
+}
+
+TEST_F(FacebookUploaderTest, ASecondUploadAfterAFinishedOneGoesOut) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string path = WriteVideo("content");
+  ASSERT_EQ(uploader->Upload(u"first", u"", u"", u"", u"", Abi(Wide(path))), 1);
+  ASSERT_EQ(uploader->WaitForUpload(), 0);
+  ASSERT_EQ(uploader->Upload(u"second", u"", u"", u"", u"", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 2u);
+  EXPECT_EQ(videos[1].title, "second");
+  EXPECT_EQ(sink.CompletionResults(), (std::vector<int32_t>{0, 0}));
+  OU_WCHAR url[512] = {0};
+  uploader->GetVideoUrl(url);
+  EXPECT_EQ(Utf8(Text(url)), "http://www.facebook.com/video/video.php?v=" + videos[1].id);
+}
+
+// Whatever the status, the host gets it and the body as they came; an answer that is no success
+// names no video, even when it holds an "id".
+TEST_F(FacebookUploaderTest, UnsuccessfulAnswersReachTheHostAsTheyAreAndGiveNoVideoAddress) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string path = WriteVideo("content");
+  for (int status : {409, 429, 500, 302}) {
+    SCOPED_TRACE(status);
+    sandbox::Fault answer;
+    answer.status = status;
+    answer.body = "{\"id\":\"123456789012345\",\"status\":" + std::to_string(status) + "}";
+    Sandbox().InjectFault("graph-video.facebook.com", "/me/videos", answer);
+    ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 1);
+    EXPECT_EQ(uploader->WaitForUpload(), 0);
+    EXPECT_EQ(uploader->GetUploadHttpStatus(), status);
+    EXPECT_EQ(Response(), answer.body);
+    OU_WCHAR url[64] = {u'u', 0};
+    uploader->GetVideoUrl(url);
+    EXPECT_EQ(Text(url), u"u");
+  }
+  EXPECT_EQ(Sandbox().RequestsTo("graph-video.facebook.com").size(), 4u) << "no redirect followed";
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// codepage_test.cpp - code page conversions with replacement, UTF-8 repair and character lengths.
+// codepage_test.cpp - thread and system code page conversions, UTF-8 repair and character lengths.
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/locale_guard.h"
+#include "support/start_environment.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -66,6 +69,45 @@ TEST(CodePageTest, EachThreadUsesItsOwnLocale) {
   std::thread([&] { onOtherThread = ConvertWideToNarrow(u"\u00e9"); }).join();
   EXPECT_EQ(onOtherThread, "?");
   EXPECT_EQ(ConvertWideToNarrow(u"\u00e9"), "\xC3\xA9");
+}
+
+// The system code page comes from the start environment, read once: neither the thread's locale
+// nor a later change of the environment moves it, while the thread conversions follow the thread.
+TEST(SystemCodePageTest, FollowsTheStartEnvironmentNotTheThread) {
+  const std::string declared = testing::DeclaredSystemCodeset();
+  std::string narrow;
+  std::u16string wide;
+  {
+    testing::LocaleGuard c("C");
+    ASSERT_TRUE(c.Active());
+    narrow = ConvertWideToSystemNarrow(u"\u00e9");
+    wide = ConvertSystemNarrowToWide("\xC3\xA9");
+    EXPECT_EQ(ConvertWideToNarrow(u"\u00e9"), "?");
+  }
+  if (declared == "UTF-8") {
+    EXPECT_EQ(narrow, "\xC3\xA9");
+    EXPECT_EQ(wide, u"\u00e9");
+  } else if (declared == "ASCII") {
+    EXPECT_EQ(narrow, "?");
+    EXPECT_EQ(wide, u"??");
+  }
+  testing::LocaleGuard utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.Active());
+  EXPECT_EQ(ConvertWideToNarrow(u"\u00e9"), "\xC3\xA9");
+  EXPECT_EQ(ConvertWideToSystemNarrow(u"\u00e9"), narrow);
+  EXPECT_EQ(ConvertSystemNarrowToWide("\xC3\xA9"), wide);
+  std::string onOtherThread;
+  std::thread([&] { onOtherThread = ConvertWideToSystemNarrow(u"\u00e9"); }).join();
+  EXPECT_EQ(onOtherThread, narrow);
+
+  const char* before = std::getenv("LC_ALL");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("LC_ALL", declared == "ASCII" ? "C.UTF-8" : "C", 1);
+  EXPECT_EQ(ConvertWideToSystemNarrow(u"\u00e9"), narrow) << "read once, at start";
+  if (before != nullptr)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
 }
 
 struct Utf8Case {

@@ -197,5 +197,22 @@ TEST(SplitPathTest, DirectoryBaseNameAndExtension) {
   }
 }
 
+// The name a file part carries: the last "/"-separated component; a backslash is an ordinary
+// character of a POSIX file name.
+TEST(FileNameOfPathTest, LastComponentOnly) {
+  const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+      {u"/home/ann/Videos/holiday clip.mp4", u"holiday clip.mp4"},
+      {u"clip.mp4", u"clip.mp4"},
+      {u"./clip.mp4", u"clip.mp4"},
+      {u"/clip.mp4", u"clip.mp4"},
+      {u"a//b.mp4", u"b.mp4"},
+      {u"/home/ann/dir/", u""},
+      {u"", u""},
+      {u"C:\\Users\\ann\\clip.mp4", u"C:\\Users\\ann\\clip.mp4"},
+      {u"/m/\u6771\u4eac \u00e9t\u00e9.MOV", u"\u6771\u4eac \u00e9t\u00e9.MOV"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(FileNameOfPath(path), name) << Utf8(path);
+}
+
 }  // namespace
 }  // namespace onlineupload::platform

@@ -82,6 +82,36 @@ TEST(Sha1Test, LengthsAroundTheBlockPadding) {
   }
 }
 
+// How an update splits into the bytes that complete the pending block, whole blocks and the rest,
+// up to the largest length an update takes (no 4 GiB buffer needed to reach it).
+TEST(Sha1Test, UpdateSplitHoldsUpToTheLargestLength) {
+  struct Case {
+    uint32_t waiting;
+    uint32_t length;
+    Sha1UpdateSplit split;
+  };
+  const Case cases[] = {
+      {0, 0, {0, 0, 0}},
+      {5, 58, {0, 0, 58}},
+      {5, 59, {59, 0, 0}},
+      {0, 64, {64, 0, 0}},
+      {63, 130, {1, 2, 1}},
+      {0, 0xFFFFFFFFu, {64, 0x3FFFFFEu, 63}},
+      {1, 0xFFFFFFFFu, {63, 0x3FFFFFFu, 0}},
+      {63, 0xFFFFFFFFu, {1, 0x3FFFFFFu, 62}},
+      {63, 0xFFFFFFC1u, {1, 0x3FFFFFFu, 0}},
+      {10, 0xFFFFFFC0u, {54, 0x3FFFFFEu, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.waiting << " waiting, " << c.length << " added");
+    const Sha1UpdateSplit split = SplitSha1Update(c.waiting, c.length);
+    EXPECT_EQ(split.fill, c.split.fill);
+    EXPECT_EQ(split.blocks, c.split.blocks);
+    EXPECT_EQ(split.rest, c.split.rest);
+    EXPECT_EQ(uint64_t{split.fill} + 64 * uint64_t{split.blocks} + split.rest, c.length);
+  }
+}
+
 TEST(Sha1Test, ResetStartsAFreshMessageAfterFinal) {
   Sha1Context context;
   context.Reset();

@@ -1,5 +1,5 @@
 // url_encoding_test.cpp - the character sets of the encoders, EncodeUtf8Url's 4094-character
-// limit, and PercentDecode's replace-every-occurrence rule.
+// limit, and PercentDecode's single left-to-right pass.
 #include "util/url_encoding.h"
 
 #include <gtest/gtest.h>
@@ -128,19 +128,19 @@ TEST(EncodeUtf8UrlTest, LengthPointerIsOptionalAndNullTextOrOutputThrow) {
   EXPECT_THROW(EncodeUtf8Url(u"a", nullptr, &length), std::invalid_argument);
 }
 
-TEST(PercentDecodeTest, DecodesEscapesAsTheScanMeetsThem) {
+TEST(PercentDecodeTest, DecodesEachEscapeOnceFromLeftToRight) {
   testing::LocaleGuard c("C");
   ASSERT_TRUE(c.Active());
   const std::vector<std::pair<std::u16string, std::u16string>> cases = {
       {u"%2F", u"/"},
       {u"%2f", u"/"},
       {u"a%20b", u"a b"},
-      // Every occurrence goes at once; the escapes this forms are decoded when the scan gets there.
-      {u"%2541%2541", u"AA"},
-      {u"%41x%41y%41", u"AxAyA"},
-      // The scan moves on by one after a replacement, so an escape formed at the current
-      // position stays.
+      // A decoded percent sign never starts another escape, whatever else the text holds.
       {u"%2541", u"%41"},
+      {u"%2541%2541", u"%41%41"},
+      {u"%2541%41", u"%41A"},
+      {u"%252541", u"%2541"},
+      {u"%41x%41y%41", u"AxAyA"},
       {u"%%41", u"%A"},
       {u"a%00b", u"ab"},
       {u"%00", u""},
@@ -156,6 +156,20 @@ TEST(PercentDecodeTest, DecodesEscapesAsTheScanMeetsThem) {
     SCOPED_TRACE(::testing::PrintToString(text));
     EXPECT_EQ(PercentDecode(text), decoded);
   }
+}
+
+// A long text decodes whole and in one pass (a decoded escape stays decoded once).
+TEST(PercentDecodeTest, LargeTextDecodesEveryEscapeOnce) {
+  testing::LocaleGuard c("C");
+  ASSERT_TRUE(c.Active());
+  std::u16string text;
+  std::u16string expected;
+  for (int i = 0; i < 60000; ++i) {  // 480,000 characters
+    text += u"%2541%2F";
+    expected += u"%41/";
+  }
+  ASSERT_EQ(text.size(), 480000u);
+  EXPECT_EQ(PercentDecode(text), expected);
 }
 
 // Each byte is widened on its own, so a multibyte sequence becomes one character per byte.

@@ -20,14 +20,15 @@ std::optional<Response> WebPage(const Request& request, ServiceContext& context)
   return std::nullopt;
 }
 
-// The Graph hosts carry tokens and secrets, so their calls are answered only over TLS.
+// The Graph hosts carry tokens and secrets, so their calls are answered only over TLS; every
+// answer there, an unknown path's included, is a Graph JSON document.
 std::optional<Response> GraphCall(const Request& request, ServiceContext& context, bool videoHost) {
   using Endpoint = Response (*)(const Request&, ServiceContext&);
   Endpoint endpoint = nullptr;
   if (videoHost && request.path == "/me/videos") endpoint = UploadVideo;
   if (!videoHost && request.path == "/oauth/access_token") endpoint = ExchangeCode;
   if (!videoHost && request.path == "/me") endpoint = Me;
-  if (endpoint == nullptr) return std::nullopt;
+  if (endpoint == nullptr) return UnknownPathError(request);
   if (!request.secure) return MethodError("(#100) The Graph API is served over HTTPS only.");
   return endpoint(request, context);
 }

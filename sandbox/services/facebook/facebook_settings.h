@@ -30,6 +30,7 @@ std::string LoginSuccessAddress();
 
 inline constexpr std::chrono::seconds kCodeLifetime{600};
 inline constexpr std::chrono::seconds kAccessTokenLifetime{5184000};  // 60 days
+inline constexpr size_t kAccessTokenLength = 196;  // the service's ran to 150-250 characters
 
 std::vector<Account> DemoAccounts();
 

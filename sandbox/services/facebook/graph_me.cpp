@@ -27,7 +27,7 @@ Response Me(const Request& request, ServiceContext& context) {
   const auto account = AuthenticatedAccount(request, context, &refusal);
   if (!account) return refusal;
   const auto query = FormFields::Parse(request.query);
-  const std::string* fields = query->Find("fields");
+  const std::string* fields = query ? query->Find("fields") : nullptr;
   std::string list = fields != nullptr ? *fields : "name";
   std::string json = "{";
   while (!list.empty()) {

@@ -65,6 +65,21 @@ std::string TokenRefusal(GrantState state) {
   }
 }
 
+// The token of a Graph call: the access_token query parameter, an "Authorization: Bearer" (or
+// Facebook's older "OAuth") header, or one the body carried, in that order.
+std::optional<std::string> CarriedToken(const Request& request, const std::string* bodyToken) {
+  const auto query = FormFields::Parse(request.query);
+  if (const std::string* token = query ? query->Find("access_token") : nullptr) return *token;
+  if (const std::string* authorization = request.Find("Authorization")) {
+    const size_t space = authorization->find(' ');
+    const std::string scheme = ToLowerAscii(authorization->substr(0, space));
+    if (space != std::string::npos && (scheme == "bearer" || scheme == "oauth"))
+      return authorization->substr(authorization->find_first_not_of(' ', space));
+  }
+  if (bodyToken != nullptr) return *bodyToken;
+  return std::nullopt;
+}
+
 long SecondsLeft(const Grant& grant, const ServiceContext& context) {
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::seconds>(grant.expires - context.store.Now())
@@ -107,7 +122,7 @@ Response ExchangeCode(const Request& request, ServiceContext& context) {
   token.accountId = code.accountId;
   token.clientId = code.clientId;
   token.scope = code.scope;
-  token = context.store.Issue(token, kAccessTokenLifetime, 96);
+  token = context.store.Issue(token, kAccessTokenLifetime, kAccessTokenLength);
   return TextResponse(
       200,
       "access_token=" + token.value + "&expires=" + std::to_string(SecondsLeft(token, context)),
@@ -115,24 +130,36 @@ Response ExchangeCode(const Request& request, ServiceContext& context) {
 }
 
 std::optional<Account> AuthenticatedAccount(const Request& request, ServiceContext& context,
-                                            Response* refusal) {
-  const auto query = FormFields::Parse(request.query);
-  const std::string* token = query ? query->Find("access_token") : nullptr;
-  if (token == nullptr || token->empty()) {
+                                            Response* refusal, const std::string* bodyToken,
+                                            Grant* grant) {
+  const std::optional<std::string> token = CarriedToken(request, bodyToken);
+  if (!token || token->empty()) {
     *refusal = GraphError(
         "An active access token must be used to query information about the current user.",
         "OAuthException", 2500);
     return std::nullopt;
   }
-  Grant grant;
-  const GrantState state = context.store.Check(kServiceName, "access_token", *token, &grant);
+  Grant found;
+  const GrantState state = context.store.Check(kServiceName, "access_token", *token, &found);
   if (state != GrantState::kValid) {
     *refusal = InvalidTokenError(TokenRefusal(state));
     return std::nullopt;
   }
-  auto account = context.store.FindAccount(kServiceName, grant.accountId);
+  auto account = context.store.FindAccount(kServiceName, found.accountId);
   if (!account) *refusal = InvalidTokenError("The user of this session no longer exists.");
+  if (grant != nullptr) *grant = found;
   return account;
+}
+
+bool ScopeIncludes(const std::string& scope, const std::string& permission) {
+  size_t start = 0;
+  while (start <= scope.size()) {
+    size_t end = scope.find_first_of(", ", start);
+    if (end == std::string::npos) end = scope.size();
+    if (scope.compare(start, end - start, permission) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace onlineupload::sandbox::facebook

@@ -12,9 +12,15 @@ namespace onlineupload::sandbox::facebook {
 // answered as "access_token=...&expires=..." form text.
 Response ExchangeCode(const Request& request, ServiceContext& context);
 
-// The account whose access token the request's query carries; otherwise *refusal is the
-// Graph API's answer (code 190 for a bad or expired token).
+// The account whose access token the request carries (query, Authorization header, or
+// bodyToken from the request's body); otherwise *refusal is the Graph API's answer (code 190
+// for a bad or expired token). *grant receives the token's grant.
 std::optional<Account> AuthenticatedAccount(const Request& request, ServiceContext& context,
-                                            Response* refusal);
+                                            Response* refusal,
+                                            const std::string* bodyToken = nullptr,
+                                            Grant* grant = nullptr);
+
+// Whether a granted scope ("a,b" or "a b") holds permission.
+bool ScopeIncludes(const std::string& scope, const std::string& permission);
 
 }  // namespace onlineupload::sandbox::facebook

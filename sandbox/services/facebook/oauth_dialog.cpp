@@ -12,7 +12,16 @@ namespace {
 
 struct DialogRequest {
   std::string scope;
+  std::optional<std::string> state;  // handed back with the answer, as OAuth 2.0 clients expect
 };
+
+// What the browser reaches after the decision: the login-success page with the answer's
+// parameters, the state among them, and Facebook's "#_=_" fragment.
+std::string LoginSuccessWith(const std::string& parameters, const DialogRequest& dialog) {
+  std::string address = LoginSuccessAddress() + "?" + parameters;
+  if (dialog.state) address += "&state=" + PercentEncode(*dialog.state);
+  return address + "#_=_";
+}
 
 // The dialog's parameters when it names the demo application and the login-success page;
 // otherwise the reason in *error.
@@ -29,7 +38,9 @@ std::optional<DialogRequest> CheckDialog(const Request& request, std::string* er
     return std::nullopt;
   }
   const std::string* scope = query->Find("scope");
-  return DialogRequest{scope != nullptr ? *scope : ""};
+  const std::string* state = query->Find("state");
+  return DialogRequest{scope != nullptr ? *scope : "",
+                       state != nullptr ? std::optional<std::string>(*state) : std::nullopt};
 }
 
 Response DialogErrorPage(const std::string& error) {
@@ -54,8 +65,10 @@ std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
   const auto checked = CheckDialog(dialog, &error);
   if (!checked) return std::nullopt;
   if (!allow) {
-    return LoginSuccessAddress() +
-           "?error_reason=user_denied&error=access_denied&error_description=Permissions+error.#_=_";
+    return LoginSuccessWith(
+        "error=access_denied&error_code=200&error_description=The+user+denied+your+request."
+        "&error_reason=user_denied",
+        *checked);
   }
   const auto who = account.empty() ? context.store.FirstAccount(kServiceName)
                                    : context.store.FindAccount(kServiceName, account);
@@ -67,8 +80,7 @@ std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
   code.clientId = DemoApplication().id;
   code.redirectUri = LoginSuccessAddress();
   code.scope = checked->scope;
-  return LoginSuccessAddress() + "?code=" + context.store.Issue(code, kCodeLifetime, 64).value +
-         "#_=_";
+  return LoginSuccessWith("code=" + context.store.Issue(code, kCodeLifetime, 64).value, *checked);
 }
 
 Response LoginSuccessPage() { return HtmlResponse(200, HtmlPage("Success", "<p>Success</p>")); }

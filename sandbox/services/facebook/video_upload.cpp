@@ -7,12 +7,16 @@
 #include "sandbox/services/facebook/facebook_settings.h"
 #include "sandbox/services/facebook/graph_errors.h"
 #include "sandbox/services/facebook/graph_token.h"
+#include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox::facebook {
 namespace {
 
+constexpr const char* kUploadPermission = "publish_stream";
+
 // The text of an optional single form field; false when it is given more than once or is a file.
-bool OptionalField(const MultipartForm& form, const std::string& name, std::string& value) {
+bool OptionalField(const MultipartForm& form, const std::string& name,
+                   std::optional<std::string>& value) {
   if (form.Count(name) > 1) return false;
   const MultipartPart* part = form.Find(name);
   if (part == nullptr) return true;
@@ -21,24 +25,56 @@ bool OptionalField(const MultipartForm& form, const std::string& name, std::stri
   return true;
 }
 
+// The video: one file part named "source", as the Graph documentation names it, or "file".
+const MultipartPart* VideoPart(const MultipartForm& form) {
+  if (form.Count("source") + form.Count("file") != 1) return nullptr;
+  const MultipartPart* part = form.Find("source");
+  if (part == nullptr) part = form.Find("file");
+  return part->filename ? part : nullptr;
+}
+
+// A title or description from the form, else from the query, as the service took them.
+std::string TextParameter(const std::optional<std::string>& fromForm,
+                          const std::optional<FormFields>& query, const std::string& name) {
+  if (fromForm) return *fromForm;
+  const std::string* value = query ? query->Find(name) : nullptr;
+  return value != nullptr ? *value : "";
+}
+
 }  // namespace
 
 Response UploadVideo(const Request& request, ServiceContext& context) {
   if (request.method != "POST") return MethodError("Unsupported " + request.method + " request.");
-  Response refusal;
-  const auto account = AuthenticatedAccount(request, context, &refusal);
-  if (!account) return refusal;
-
   const std::string* type = request.Find("Content-Type");
   const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
+  std::optional<std::string> bodyToken;
+  if (form.Ok() && !OptionalField(form, "access_token", bodyToken))
+    return MethodError("(#100) access_token must be one text field.");
+
+  Response refusal;
+  Grant grant;
+  const auto account =
+      AuthenticatedAccount(request, context, &refusal, bodyToken ? &*bodyToken : nullptr, &grant);
+  if (!account) return refusal;
+  if (!ScopeIncludes(grant.scope, kUploadPermission)) return PermissionError(kUploadPermission);
   if (!form.Ok()) return MethodError("(#100) Malformed multipart/form-data body: " + form.error);
-  StoredVideo video;
-  if (!OptionalField(form, "title", video.title) ||
-      !OptionalField(form, "description", video.description)) {
+
+  std::optional<std::string> title, description;
+  if (!OptionalField(form, "title", title) || !OptionalField(form, "description", description)) {
     return MethodError("(#100) title and description must each be one text field.");
   }
-  const MultipartPart* file = form.Find("file");
-  if (file == nullptr || !file->filename || form.Count("file") != 1) {
+  const auto query = FormFields::Parse(request.query);
+  StoredVideo video;
+  video.title = TextParameter(title, query, "title");
+  video.description = TextParameter(description, query, "description");
+  for (const auto& [name, value] :
+       {std::pair{"title", &video.title}, std::pair{"description", &video.description}}) {
+    if (!IsValidUtf8(*value)) {
+      return OAuthError(std::string("(#100) Param ") + name + " must be a UTF-8 encoded string");
+    }
+  }
+  const MultipartPart* file = VideoPart(form);
+  if (file == nullptr) {
     return GraphError("(#353) You must select a video file to upload.", "OAuthException", 353);
   }
   if (file->content.size() > account->uploadSizeLimit) {

@@ -1,4 +1,4 @@
-// codepage.cpp - wide, UTF-8 and thread code page conversions through iconv and the C locale.
+// codepage.cpp - wide, UTF-8, thread and system code page conversions through iconv and locales.
 #include "platform/codepage.h"
 
 #include <iconv.h>
@@ -6,12 +6,17 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <vector>
 
+#include "platform/posix/utf8_internal.h"
+
 namespace onlineupload::platform {
 namespace {
+
+constexpr char kAsciiCodeset[] = "ANSI_X3.4-1968";
 
 // uselocale(0) answers LC_GLOBAL_LOCALE for a thread that never chose a locale of its own, and
 // nl_langinfo_l must not be given that value.
@@ -19,8 +24,34 @@ const char* ThreadCodeset() {
   locale_t current = uselocale(static_cast<locale_t>(0));
   const char* codeset =
       current == LC_GLOBAL_LOCALE ? nl_langinfo(CODESET) : nl_langinfo_l(CODESET, current);
-  return codeset != nullptr && *codeset != '\0' ? codeset : "ANSI_X3.4-1968";
+  return codeset != nullptr && *codeset != '\0' ? codeset : kAsciiCodeset;
 }
+
+// The locale the environment names for character handling, in the order POSIX gives.
+const char* EnvironmentLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+std::string ReadSystemCodeset() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, EnvironmentLocaleName(), static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return kAsciiCodeset;
+  const char* codeset = nl_langinfo_l(CODESET, locale);
+  std::string name = codeset != nullptr && *codeset != '\0' ? codeset : kAsciiCodeset;
+  freelocale(locale);
+  return name;
+}
+
+const std::string& SystemCodeset() {
+  static const std::string codeset = ReadSystemCodeset();
+  return codeset;
+}
+
+// Read while the library loads, before a host can change its environment.
+[[maybe_unused]] const bool kSystemCodesetRead = !SystemCodeset().empty();
 
 // iconv names UTF-16 without a byte order mark in the order char16_t has in memory.
 const char* HostUtf16() {
@@ -89,24 +120,6 @@ size_t WideCharUnits(std::u16string_view wide, size_t index) {
 // subpart of a broken sequence becomes one U+FFFD, and decoding resumes at the first byte that
 // could not belong to it.
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 void AppendUtf16(std::u16string& out, char32_t code) {
   if (code < 0x10000) {
@@ -206,11 +219,9 @@ void AppendWideQuestionMark(std::vector<char>& output) {
   output.insert(output.end(), bytes, bytes + sizeof mark);
 }
 
-}  // namespace
-
-std::string ConvertWideToNarrow(std::u16string_view wide) {
+std::string WideToCodeset(std::u16string_view wide, const char* codeset) {
   if (wide.empty()) return {};
-  Iconv converter(ThreadCodeset(), HostUtf16());
+  Iconv converter(codeset, HostUtf16());
   if (!converter.IsOpen()) return WideToAscii(wide);
   std::vector<char> output;
   output.reserve(wide.size() + 16);
@@ -230,9 +241,9 @@ std::string ConvertWideToNarrow(std::u16string_view wide) {
   return std::string(output.begin(), output.end());
 }
 
-std::u16string ConvertNarrowToWide(std::string_view narrow) {
+std::u16string CodesetToWide(std::string_view narrow, const char* codeset) {
   if (narrow.empty()) return {};
-  Iconv converter(HostUtf16(), ThreadCodeset());
+  Iconv converter(HostUtf16(), codeset);
   if (!converter.IsOpen()) return AsciiToWide(narrow);
   std::vector<char> output;
   output.reserve(narrow.size() * sizeof(char16_t) + 16);
@@ -249,6 +260,24 @@ std::u16string ConvertNarrowToWide(std::string_view narrow) {
   std::u16string wide(output.size() / sizeof(char16_t), u'\0');
   std::memcpy(wide.data(), output.data(), wide.size() * sizeof(char16_t));
   return wide;
+}
+
+}  // namespace
+
+std::string ConvertWideToNarrow(std::u16string_view wide) {
+  return WideToCodeset(wide, ThreadCodeset());
+}
+
+std::u16string ConvertNarrowToWide(std::string_view narrow) {
+  return CodesetToWide(narrow, ThreadCodeset());
+}
+
+std::string ConvertWideToSystemNarrow(std::u16string_view wide) {
+  return WideToCodeset(wide, SystemCodeset().c_str());
+}
+
+std::u16string ConvertSystemNarrowToWide(std::string_view narrow) {
+  return CodesetToWide(narrow, SystemCodeset().c_str());
 }
 
 std::string ConvertWideToUtf8(std::u16string_view wide) { return Utf16ToUtf8(wide); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/codepage.h"
+#include "platform/posix/dom_wellformed_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -104,7 +105,8 @@ std::vector<DomNode> DomNode::Children() const {
   std::vector<DomNode> children;
   if (IsNull()) return children;
   for (pugi::xml_node child : NodeOf(handle).children()) {
-    if (child.type() == pugi::node_element) children.push_back(DomNode(child.internal_object()));
+    if (child.type() == pugi::node_element)
+      children.push_back(DomNode(tree, child.internal_object()));
   }
   return children;
 }
@@ -138,47 +140,62 @@ std::u16string DomNode::Text() const {
   return ConvertUtf8ToWide(text);
 }
 
-struct DomDocument::Impl {
+struct DomTree {
   pugi::xml_document document;
+};
+
+// Every load and reset starts a tree of its own, so the nodes of the previous one stay intact.
+struct DomDocument::Impl {
+  std::shared_ptr<DomTree> tree = std::make_shared<DomTree>();
+
+  DomNode Node(const pugi::xml_node& node) const {
+    return node ? DomNode(tree, node.internal_object()) : DomNode();
+  }
 };
 
 DomDocument::DomDocument() : impl(std::make_unique<Impl>()) {}
 
 DomDocument::~DomDocument() = default;
 
-// The text is UTF-16 in memory already, so an encoding named in its declaration is ignored.
+// pugixml checks the structure; what it leaves unchecked (one root element, nothing but markup
+// around it, references) is checked after the parse, and a character U+0000, which would end its
+// input early, is no XML character anyway. The text is UTF-16 in memory already, so an encoding
+// named in its declaration is ignored.
 bool DomDocument::Load(std::u16string_view text) {
-  pugi::xml_parse_result result = impl->document.load_buffer(
-      text.data(), text.size() * sizeof(char16_t), pugi::parse_default, pugi::encoding_utf16);
-  if (!result) {
-    impl->document.reset();
-    return false;
-  }
-  return true;
+  impl->tree = std::make_shared<DomTree>();
+  pugi::xml_document& document = impl->tree->document;
+  constexpr unsigned kOptions =
+      (pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration) & ~pugi::parse_escapes;
+  bool parsed = text.find(u'\0') == std::u16string_view::npos &&
+                document.load_buffer(text.data(), text.size() * sizeof(char16_t), kOptions,
+                                     pugi::encoding_utf16) &&
+                FinishWellFormedParse(document);
+  if (!parsed) document.reset();
+  return parsed;
 }
 
 // pugixml keeps the xml declaration as a node of its own kind whose content is attributes; any
 // other target becomes a processing instruction with its data as value.
 DomNode DomDocument::ResetToDeclaration(std::u16string_view target, std::u16string_view data) {
-  impl->document.reset();
+  impl->tree = std::make_shared<DomTree>();
+  pugi::xml_document& document = impl->tree->document;
   std::string utf8Target = Utf8(target);
   pugi::xml_node node;
   if (utf8Target == "xml") {
-    node = impl->document.append_child(pugi::node_declaration);
+    node = document.append_child(pugi::node_declaration);
     AddPseudoAttributes(node, Utf8(data));
   } else {
-    node = impl->document.append_child(pugi::node_pi);
+    node = document.append_child(pugi::node_pi);
     node.set_name(utf8Target.c_str());
     node.set_value(Utf8(data).c_str());
   }
-  return DomNode(node.internal_object());
+  return impl->Node(node);
 }
 
 DomNode DomDocument::SelectNode(std::u16string_view path) const {
   if (path.empty()) return DomNode();
   std::vector<std::string> steps = SplitSteps(Utf8(path));
-  pugi::xml_node found = FindPath(impl->document, steps, 0);
-  return found ? DomNode(found.internal_object()) : DomNode();
+  return impl->Node(FindPath(impl->tree->document, steps, 0));
 }
 
 }  // namespace onlineupload::platform

@@ -21,6 +21,18 @@ constexpr size_t kLatestRedirectIndex = 10;
 
 std::string Narrow(std::u16string_view text) { return ConvertWideToNarrow(text); }
 
+// Where "code=" starts as a parameter name: at the start of the query or the fragment, or after
+// another parameter. "error_code=200" in a denial is no code.
+size_t FindCodeParameter(std::u16string_view address) {
+  constexpr std::u16string_view kName = u"code=";
+  for (size_t at = address.find(kName); at != std::u16string_view::npos;
+       at = address.find(kName, at + 1)) {
+    if (at > 0 && std::u16string_view(u"?&#").find(address[at - 1]) != std::u16string_view::npos)
+      return at;
+  }
+  return std::u16string_view::npos;
+}
+
 // A limit as the service's signed 32-bit number taken as unsigned.
 double AsUnsignedLimit(int32_t value) { return static_cast<double>(static_cast<uint32_t>(value)); }
 
@@ -63,7 +75,7 @@ OU_FLAG FacebookUploader::HandleRedirect(const OU_WCHAR* url, int32_t* signedIn)
     if (found == std::u16string::npos || found > kLatestRedirectIndex) return kFlagFalse;
     *signedIn = 1;
     const std::u16string decoded = PercentDecode(address);
-    size_t code = decoded.find(u"code=");
+    size_t code = FindCodeParameter(decoded);
     if (code == std::u16string::npos) {
       *signedIn = 0;
       return kFlagTrue;
@@ -144,13 +156,18 @@ OU_FLAG FacebookUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* descript
 
 void FacebookUploader::GetVideoUrl(OU_WCHAR* buffer) {
   Guarded([&] {
-    if (buffer == nullptr || !uploadThread) return;
+    // An error answer names no video, though its "fbtrace_id" would satisfy the scraper.
+    if (buffer == nullptr || !uploadThread || !UploadAnsweredWithSuccess()) return;
     std::string id;
     if (!ScrapeJsonString(UploadResponseText(), "id", id) || id.empty()) return;
     std::u16string address = u"http://";
     address.append(facebook::kWebHost).append(u"/video/video.php?v=").append(ConvertNarrowToWide(id));
     CopyWhole(address, buffer);
   });
+}
+
+bool FacebookUploader::UploadAnsweredWithSuccess() const {
+  return outcome[0] == kStatusOk && outcome[1] / 100 == 2;
 }
 
 OU_FLAG FacebookUploader::SetRefreshToken(const OU_WCHAR*) { return kFlagFalse; }

@@ -31,6 +31,8 @@ class FacebookUploader final : public UploaderBase {
 
  private:
   void ExchangeCode();
+  // The last upload went through and the service answered it with a 2xx status.
+  bool UploadAnsweredWithSuccess() const;
 
   std::u16string authorizationCode;
   std::string tokenResponse;  // the whole answer of the last code exchange

@@ -1,0 +1,18 @@
+// dom_wellformed_internal.h - the well-formedness rules pugixml leaves to its caller.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+
+namespace onlineupload::platform {
+
+// Replaces each reference in text by its character: the five predefined entities and decimal or
+// hexadecimal character references of XML characters. False when an '&' starts anything else.
+bool ExpandReferences(std::string& text);
+
+// Completes a parse made with parse_fragment and without parse_escapes: the document level holds
+// exactly one element, no character data, and a declaration only in first place; every reference
+// in character data and attribute values is expanded. False when the document is not well-formed.
+bool FinishWellFormedParse(pugi::xml_document& document);
+
+}  // namespace onlineupload::platform
