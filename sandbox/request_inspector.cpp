@@ -105,7 +105,8 @@ void RequestInspector::Record(const Request& request, int status, const std::str
   entry.secure = request.secure;
   entry.method = request.method;
   entry.host = request.Host();
-  entry.target = request.path + (request.query.empty() ? "" : "?" + MaskFormText(request.query));
+  entry.target = request.path;
+  if (!request.query.empty()) entry.target += "?" + MaskFormText(request.query);
   entry.status = status;
   for (const HeaderField& header : request.headers)
     entry.headers.push_back({header.name, MaskHeaderValue(header.name, header.value)});

@@ -12,7 +12,7 @@ elif ! "$root/scripts/install-deps.sh" --demo 2>/dev/null; then
   command -v sudo >/dev/null || { echo "demo.sh: run it as root, or install sudo" >&2; exit 1; }
   sudo "$root/scripts/install-deps.sh" --demo
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DONLINEUPLOAD_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DONLINEUPLOAD_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target onlineupload_cli
 echo
 exec "$build/tools/cli/onlineupload" demo "$@"
