@@ -3,6 +3,7 @@
 // and the request inspector.
 #include "sandbox/dashboard.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -71,12 +72,62 @@ std::string PlayableType(const StoredVideo& video) {
   return "application/octet-stream";
 }
 
-Response FileResponse(const StoredVideo& video) {
+// The first and last byte a "Range: bytes=FIRST-[LAST]" header asks for; nullopt for any other
+// form (the whole file is sent then).
+std::optional<std::pair<uint64_t, uint64_t>> RequestedRange(const Request& request, uint64_t size) {
+  const std::string* range = request.Find("Range");
+  if (range == nullptr || !range->starts_with("bytes=") || size == 0) return std::nullopt;
+  const std::string spec = range->substr(6);
+  const size_t dash = spec.find('-');
+  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos)
+    return std::nullopt;
+  try {
+    size_t used = 0;
+    const uint64_t first = std::stoull(spec.substr(0, dash), &used);
+    if (used != dash) return std::nullopt;
+    uint64_t last = size - 1;
+    if (dash + 1 < spec.size()) {
+      last = std::stoull(spec.substr(dash + 1), &used);
+      if (used != spec.size() - dash - 1) return std::nullopt;
+    }
+    if (first >= size) return std::make_pair(first, first);  // answered 416
+    if (first > last) return std::nullopt;
+    return std::make_pair(first, std::min(last, size - 1));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The file, or the part a player asks for: at most kLargestRangePart bytes of it, so that a
+// player over a large upload does not make the sandbox read the whole file into memory.
+Response FileResponse(const StoredVideo& video, const Request& request) {
+  constexpr uint64_t kLargestRangePart = 8u << 20;
   std::ifstream file(video.filePath, std::ios::binary);
   if (!file) return TextResponse(404, "the file is gone\n");
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return TextResponse(200, bytes.str(), PlayableType(video));
+  const auto range = RequestedRange(request, video.size);
+  if (range && range->first >= video.size) {
+    Response refused = TextResponse(416, "");
+    refused.headers.push_back({"Content-Range", "bytes */" + std::to_string(video.size)});
+    return refused;
+  }
+  if (!range) {
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    Response whole = TextResponse(200, bytes.str(), PlayableType(video));
+    whole.headers.push_back({"Accept-Ranges", "bytes"});
+    return whole;
+  }
+  const uint64_t last = std::min(range->second, range->first + kLargestRangePart - 1);
+  std::string part(last - range->first + 1, '\0');
+  file.seekg(static_cast<std::streamoff>(range->first));
+  file.read(part.data(), static_cast<std::streamsize>(part.size()));
+  part.resize(static_cast<size_t>(file.gcount()));
+  Response partial = TextResponse(206, part, PlayableType(video));
+  partial.headers.push_back({"Accept-Ranges", "bytes"});
+  partial.headers.push_back({"Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                  std::to_string(range->first + part.size() - 1) +
+                                                  "/" + std::to_string(video.size)});
+  return partial;
 }
 
 Response WatchResponse(const StoredVideo& video, const DashboardView& view) {
@@ -86,7 +137,8 @@ Response WatchResponse(const StoredVideo& video, const DashboardView& view) {
   return std::move(*page);
 }
 
-std::optional<Response> VideoResponse(const std::string& rest, const DashboardView& view) {
+std::optional<Response> VideoResponse(const Request& request, const std::string& rest,
+                                      const DashboardView& view) {
   std::string path = rest;
   std::string part;
   for (const char* suffix : {"/file", "/watch"}) {
@@ -102,7 +154,7 @@ std::optional<Response> VideoResponse(const std::string& rest, const DashboardVi
   if (!service || !id) return std::nullopt;
   const auto video = view.store.FindVideo(*service, *id);
   if (!video) return std::nullopt;
-  if (part == "/file") return FileResponse(*video);
+  if (part == "/file") return FileResponse(*video, request);
   if (part == "/watch") return WatchResponse(*video, view);
   return HtmlResponse(200, VideoPage(*video, view));
 }
@@ -122,7 +174,7 @@ std::optional<Response> DashboardResponse(const Request& request, const Dashboar
   if (request.path == "/videos.json") return ListJson(view);
   if (request.path == "/requests.json") return RequestsJson(view);
   if (!request.path.starts_with("/videos/")) return std::nullopt;
-  return VideoResponse(request.path.substr(8), view);
+  return VideoResponse(request, request.path.substr(8), view);
 }
 
 }  // namespace onlineupload::sandbox
