@@ -1,6 +1,9 @@
 // multipart.cpp - a strict multipart/form-data reader: the oracle for what an uploader sends.
 #include "sandbox/multipart.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "sandbox/server/text_case.h"
 
 namespace onlineupload::sandbox {
@@ -104,18 +107,139 @@ std::string ParsePartHeaders(std::string_view block, MultipartPart& part) {
   return haveDisposition ? "" : "part without Content-Disposition";
 }
 
+// What the reader reads: a body in memory, or one in a file, a window at a time.
+class BodySource {
+ public:
+  explicit BodySource(std::string_view memoryBody) : memory(memoryBody) {}
+  explicit BodySource(const BodyFile& fileBody) : file(&fileBody) {}
+
+  uint64_t Size() const { return file ? file->Size() : memory.size(); }
+  bool InFile() const { return file != nullptr; }
+
+  // Up to length bytes at offset: a view into a body in memory, into scratch for a file.
+  std::string_view Bytes(uint64_t offset, uint64_t length, std::string& scratch) const {
+    if (!file) {
+      if (offset >= memory.size()) return {};
+      return memory.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
+    }
+    file->ReadAt(offset, static_cast<size_t>(length), scratch);
+    return scratch;
+  }
+
+  bool HasAt(uint64_t offset, std::string_view text, std::string& scratch) const {
+    return Bytes(offset, text.size(), scratch) == text;
+  }
+
+  // Offset of needle's first occurrence at or after from and starting before limit; UINT64_MAX
+  // when there is none.
+  uint64_t Find(std::string_view needle, uint64_t from, uint64_t limit = UINT64_MAX) const {
+    uint64_t found = UINT64_MAX;
+    if (file) {
+      found = file->Find(needle, from, limit);
+    } else if (from <= memory.size()) {
+      const size_t at = memory.find(needle, static_cast<size_t>(from));
+      if (at != std::string_view::npos) found = at;
+    }
+    return found < limit ? found : UINT64_MAX;
+  }
+
+ private:
+  std::string_view memory;
+  const BodyFile* file = nullptr;
+};
+
 // After "--boundary": "--" for the close, or padding and CRLF for another part.
 enum class DelimiterEnd { kNextPart, kClose, kMalformed };
 
-DelimiterEnd ReadDelimiterEnd(std::string_view& rest) {
-  if (rest.starts_with("--")) {
-    rest.remove_prefix(2);
+DelimiterEnd ReadDelimiterEnd(const BodySource& body, uint64_t& at) {
+  std::string scratch;
+  if (body.HasAt(at, "--", scratch)) {
+    at += 2;
     return DelimiterEnd::kClose;
   }
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  if (!rest.starts_with(kCrlf)) return DelimiterEnd::kMalformed;
-  rest.remove_prefix(2);
+  constexpr uint64_t kWindow = 4096;
+  for (;;) {
+    const std::string_view window = body.Bytes(at, kWindow, scratch);
+    const size_t padding = window.find_first_not_of(" \t");
+    at += padding == std::string_view::npos ? window.size() : padding;
+    if (padding != std::string_view::npos || window.size() < kWindow) break;
+  }
+  if (!body.HasAt(at, kCrlf, scratch)) return DelimiterEnd::kMalformed;
+  at += 2;
   return DelimiterEnd::kNextPart;
+}
+
+// A content in memory is a view into the body; one in a file is read into the form unless it is
+// too long, when it stays where it is.
+void SetContent(const BodySource& body, const std::shared_ptr<const BodyFile>& file,
+                uint64_t offset, uint64_t length, MultipartPart& part, MultipartForm& form) {
+  std::string scratch;
+  if (!body.InFile()) {
+    part.content = body.Bytes(offset, length, scratch);
+  } else if (length <= kMultipartMemoryPartLimit) {
+    auto copy = std::make_shared<std::string>();
+    body.Bytes(offset, length, *copy);
+    form.held.push_back(copy);
+    part.content = *copy;
+  } else {
+    part.file = file;
+    part.fileOffset = offset;
+    part.fileLength = length;
+  }
+}
+
+MultipartForm ParseBody(std::string_view contentType, const BodySource& body,
+                        const std::shared_ptr<const BodyFile>& file) {
+  MultipartForm form;
+  const auto boundary = MultipartBoundary(contentType, &form.error);
+  if (!boundary) return form;
+  form.boundary = *boundary;
+  const std::string dashBoundary = "--" + *boundary;
+  const std::string delimiter = "\r\n" + dashBoundary;
+  std::string scratch;
+
+  if (!body.HasAt(0, dashBoundary, scratch)) {
+    form.error = "body does not start with the boundary";
+    return form;
+  }
+  uint64_t at = dashBoundary.size();
+  for (;;) {
+    const DelimiterEnd end = ReadDelimiterEnd(body, at);
+    if (end == DelimiterEnd::kMalformed) {
+      form.error = "malformed text after a boundary delimiter";
+      return form;
+    }
+    if (end == DelimiterEnd::kClose) break;
+    const bool noHeaders = body.HasAt(at, kCrlf, scratch);
+    const uint64_t headersEnd = body.Find("\r\n\r\n", at, at + kMultipartMaxPartHeadBytes + 1);
+    if (headersEnd == UINT64_MAX && !noHeaders) {
+      form.error = "part headers do not end";
+      return form;
+    }
+    MultipartPart part;
+    const std::string headerBlock(noHeaders ? std::string_view()
+                                            : body.Bytes(at, headersEnd - at, scratch));
+    at = noHeaders ? at + 2 : headersEnd + 4;
+    if (std::string error = ParsePartHeaders(headerBlock, part); !error.empty()) {
+      form.error = error;
+      return form;
+    }
+    const uint64_t contentEnd = body.Find(delimiter, at);
+    if (contentEnd == UINT64_MAX) {
+      form.error = "no closing boundary delimiter";
+      return form;
+    }
+    SetContent(body, file, at, contentEnd - at, part, form);
+    at = contentEnd + delimiter.size();
+    form.parts.push_back(std::move(part));
+  }
+  const uint64_t left = body.Size() - std::min(at, body.Size());
+  if (form.parts.empty()) {
+    form.error = "no parts";
+  } else if (left != 0 && !(left == 2 && body.HasAt(at, kCrlf, scratch))) {
+    form.error = "bytes after the close delimiter";
+  }
+  return form;
 }
 
 }  // namespace
@@ -168,54 +292,27 @@ std::optional<std::string> MultipartBoundary(std::string_view contentType, std::
 }
 
 MultipartForm ParseMultipart(std::string_view contentType, std::string_view body) {
-  MultipartForm form;
-  const auto boundary = MultipartBoundary(contentType, &form.error);
-  if (!boundary) return form;
-  form.boundary = *boundary;
-  const std::string dashBoundary = "--" + *boundary;
-  const std::string delimiter = "\r\n" + dashBoundary;
+  return ParseBody(contentType, BodySource(body), nullptr);
+}
 
-  if (!body.starts_with(dashBoundary)) {
-    form.error = "body does not start with the boundary";
-    return form;
-  }
-  std::string_view rest = body.substr(dashBoundary.size());
-  for (;;) {
-    const DelimiterEnd end = ReadDelimiterEnd(rest);
-    if (end == DelimiterEnd::kMalformed) {
-      form.error = "malformed text after a boundary delimiter";
-      return form;
-    }
-    if (end == DelimiterEnd::kClose) break;
-    const size_t headersEnd = rest.find("\r\n\r\n");
-    const bool noHeaders = rest.starts_with(kCrlf);
-    if (headersEnd == std::string_view::npos && !noHeaders) {
-      form.error = "part headers do not end";
-      return form;
-    }
-    MultipartPart part;
-    const std::string_view headerBlock =
-        noHeaders ? std::string_view() : rest.substr(0, headersEnd);
-    rest.remove_prefix(noHeaders ? 2 : headersEnd + 4);
-    if (std::string error = ParsePartHeaders(headerBlock, part); !error.empty()) {
-      form.error = error;
-      return form;
-    }
-    const size_t contentEnd = rest.find(delimiter);
-    if (contentEnd == std::string_view::npos) {
-      form.error = "no closing boundary delimiter";
-      return form;
-    }
-    part.content = rest.substr(0, contentEnd);
-    rest.remove_prefix(contentEnd + delimiter.size());
-    form.parts.push_back(std::move(part));
-  }
-  if (form.parts.empty()) {
-    form.error = "no parts";
-  } else if (!rest.empty() && rest != kCrlf) {
-    form.error = "bytes after the close delimiter";
-  }
-  return form;
+MultipartForm ParseMultipart(std::string_view contentType,
+                             const std::shared_ptr<const BodyFile>& body) {
+  if (!body) return ParseMultipart(contentType, std::string_view());
+  return ParseBody(contentType, BodySource(*body), body);
+}
+
+MultipartForm ParseMultipart(const Request& request) {
+  const std::string* type = request.Find("Content-Type");
+  const std::string_view contentType = type != nullptr ? std::string_view(*type) : "";
+  return request.bodyFile ? ParseMultipart(contentType, request.bodyFile)
+                          : ParseMultipart(contentType, request.body);
+}
+
+bool MultipartPart::CopyContentTo(const std::string& path) const {
+  if (file) return file->CopyRangeTo(fileOffset, fileLength, path);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace onlineupload::sandbox

@@ -25,6 +25,8 @@ namespace {
 
 // Bodies longer than this are kept only in part in the request log.
 constexpr uint64_t kRecordedBodyLimit = 1u << 20;
+// Under the data directory: request bodies too long for memory, each while its request lasts.
+constexpr char kIncomingDirectory[] = "incoming";
 
 Response NotFoundPage(const std::string& what) {
   return HtmlResponse(404,
@@ -162,6 +164,11 @@ bool Sandbox::Impl::StartServers() {
   HttpServer::Options base;
   base.bodyLimit = options.bodyLimit;
   base.recordBodyLimit = kRecordedBodyLimit;
+  base.memoryBodyLimit = options.memoryBodyLimit;
+  base.spoolDirectory = dataDirectory + "/" + kIncomingDirectory;
+  // Bodies of an earlier run that ended abruptly.
+  std::error_code ignored;
+  std::filesystem::remove_all(base.spoolDirectory, ignored);
   base.faults = faults;
   base.log = log;
 

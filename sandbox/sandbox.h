@@ -23,6 +23,8 @@ class Sandbox {
     std::string dataDirectory;        // empty: a new temporary directory, removed with the sandbox
     bool defaultServices = true;      // install every emulated service of the catalog
     uint64_t bodyLimit = 4ull << 30;  // largest request body a service gets whole
+    // A longer request body goes to a file under the data directory ("incoming"), not memory.
+    uint64_t memoryBodyLimit = 1u << 20;
   };
 
   Sandbox();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sandbox/multipart.h"
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox {
@@ -248,15 +249,25 @@ std::string SandboxStore::NewNumericId(size_t digits) {
 }
 
 std::optional<StoredVideo> SandboxStore::AddVideo(StoredVideo video, std::string_view content) {
+  return AddVideoWith(std::move(video), content.size(), [&](const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return static_cast<bool>(file.flush());
+  });
+}
+
+std::optional<StoredVideo> SandboxStore::AddVideo(StoredVideo video, const MultipartPart& file) {
+  return AddVideoWith(std::move(video), file.Size(),
+                      [&](const std::string& path) { return file.CopyContentTo(path); });
+}
+
+std::optional<StoredVideo> SandboxStore::AddVideoWith(
+    StoredVideo video, uint64_t size, const std::function<bool(const std::string&)>& writeContent) {
   std::error_code error;
   fs::create_directories(directory + "/videos/" + video.service, error);
   video.filePath = VideoStem(directory, video) + ".bin";
-  video.size = content.size();
-  {
-    std::ofstream file(video.filePath, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!file) return std::nullopt;
-  }
+  video.size = size;
+  if (!writeContent(video.filePath)) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex);
   video.publishedAt = std::chrono::duration_cast<std::chrono::seconds>(
                           (std::chrono::system_clock::now() + clockOffset).time_since_epoch())

@@ -14,6 +14,8 @@
 
 namespace onlineupload::sandbox {
 
+struct MultipartPart;
+
 struct Account {
   std::string service;  // the emulated service's name, e.g. "facebook"
   std::string id;       // the service's user id
@@ -87,6 +89,8 @@ class SandboxStore {
   std::string NewNumericId(size_t digits);
   // Writes content into the store and records the video with its size, path and time.
   std::optional<StoredVideo> AddVideo(StoredVideo video, std::string_view content);
+  // The same with the content of an uploaded part, wherever the part keeps it.
+  std::optional<StoredVideo> AddVideo(StoredVideo video, const MultipartPart& file);
   std::optional<StoredVideo> FindVideo(std::string_view service, std::string_view id) const;
   std::vector<StoredVideo> Videos(std::string_view service = {}) const;  // in publishing order
   bool UpdateVideo(std::string_view service, std::string_view id,
@@ -94,6 +98,10 @@ class SandboxStore {
 
  private:
   void LoadVideos();
+  // Records video once writeContent has put its bytes at its file path.
+  std::optional<StoredVideo> AddVideoWith(
+      StoredVideo video, uint64_t size,
+      const std::function<bool(const std::string&)>& writeContent);
   bool SaveVideoMetadata(const StoredVideo& video) const;  // with mutex held
   GrantState StateOf(const Grant& grant) const;            // with mutex held
   Grant* FindGrant(std::string_view service, std::string_view kind, std::string_view value);

@@ -91,13 +91,37 @@ ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
 }
 
 void ConnectionSession::AppendBody(Request& request, std::string_view bytes) {
+  const uint64_t rawRoom =
+      request.bodyLength < host.RawBodyLimit() ? host.RawBodyLimit() - request.bodyLength : 0;
+  request.raw.append(
+      bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(rawRoom, bytes.size()))));
+  StoreBody(request, bytes);
+}
+
+// Where every body byte goes, framed by length or decoded from chunks: memory while the body is
+// short, then its file.
+void ConnectionSession::StoreBody(Request& request, std::string_view bytes) {
   const auto keep = [&](uint64_t limit) {
     const uint64_t room = request.bodyLength < limit ? limit - request.bodyLength : 0;
     return bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(room, bytes.size())));
   };
-  request.body.append(keep(host.BodyLimit()));
-  request.raw.append(keep(host.RawBodyLimit()));
+  const std::string_view kept = keep(host.BodyLimit());
+  if (!bodyFile && !bodyFileFailed && request.bodyLength + kept.size() > host.MemoryBodyLimit())
+    StartBodyFile(request);
+  if (bodyFile && !bodyFile->Append(kept)) bodyFileFailed = true;
+  request.body.append(bodyFile ? keep(std::min(host.BodyLimit(), host.MemoryBodyLimit())) : kept);
   request.bodyLength += bytes.size();
+}
+
+// The body so far moves to the file; memory keeps only its start from now on.
+void ConnectionSession::StartBodyFile(Request& request) {
+  bodyFile = host.NewBodyFile();
+  if (!bodyFile || !bodyFile->Append(request.body)) {
+    bodyFile.reset();
+    bodyFileFailed = true;
+    return;
+  }
+  request.bodyFile = bodyFile;
 }
 
 bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytesPerSecond) {
@@ -150,12 +174,7 @@ bool ConnectionSession::ReadMore() {
 
 void ConnectionSession::ConsumeChunked(Request& request, size_t bytes, bool content) {
   const std::string_view taken = std::string_view(pending).substr(0, bytes);
-  if (content) {
-    const uint64_t room =
-        request.bodyLength < host.BodyLimit() ? host.BodyLimit() - request.bodyLength : 0;
-    request.body.append(taken.substr(0, static_cast<size_t>(std::min<uint64_t>(room, bytes))));
-    request.bodyLength += bytes;
-  }
+  if (content) StoreBody(request, taken);
   const uint64_t rawRoom =
       rawBodyBytes < host.RawBodyLimit() ? host.RawBodyLimit() - rawBodyBytes : 0;
   request.raw.append(taken.substr(0, static_cast<size_t>(std::min<uint64_t>(rawRoom, bytes))));
@@ -236,6 +255,8 @@ std::optional<ConnectionSession::BodyFraming> ConnectionSession::Framing(Request
 
 bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& framing,
                                         const std::optional<Fault>& fault) {
+  bodyFile.reset();
+  bodyFileFailed = false;
   if (framing.chunked) {
     const uint64_t upTo = StopsReadingEarly(fault) ? fault->bytes : UINT64_MAX;
     const ChunkedRead read = ReadChunkedBody(request, upTo);
@@ -249,8 +270,8 @@ bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& fra
   } else {
     const uint64_t length = framing.length;
     const uint64_t readUpTo = StopsReadingEarly(fault) ? std::min(length, fault->bytes) : length;
-    request.body.reserve(
-        static_cast<size_t>(std::min({readUpTo, host.BodyLimit(), kMaxReservation})));
+    request.body.reserve(static_cast<size_t>(
+        std::min({readUpTo, host.BodyLimit(), host.MemoryBodyLimit(), kMaxReservation})));
     const uint64_t pace = fault && fault->kind == Fault::Kind::kThrottle ? fault->bytes : 0;
     const bool arrived = ReadBody(request, readUpTo, pace);
     request.bodyComplete = request.bodyLength == length;
@@ -258,6 +279,10 @@ bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& fra
       Refuse(request, 400, "the body is shorter than its Content-Length");
       return false;
     }
+  }
+  if (bodyFileFailed) {
+    Refuse(request, 507, "the sandbox could not store the body on disk");
+    return false;
   }
   return true;
 }
@@ -335,9 +360,19 @@ bool ConnectionSession::Answer(const Request& request, Response response,
                                                      fault->bytes, response.body.size())))
                        : response.body;
   }
-  const bool written = stream.WriteAll(bytes);
+  const bool written = fault && kind == Fault::Kind::kSlowAnswer ? WriteSlowly(bytes, *fault)
+                                                                 : stream.WriteAll(bytes);
   host.Report(request, response.status);
   return written && keepAlive;
+}
+
+bool ConnectionSession::WriteSlowly(std::string_view bytes, const Fault& fault) {
+  const size_t step = static_cast<size_t>(std::max<uint64_t>(fault.bytes, 1));
+  for (size_t at = 0; at < bytes.size(); at += step) {
+    if (at > 0 && !host.SleepUnlessStopped(fault.milliseconds)) return false;
+    if (!stream.WriteAll(bytes.substr(at, step))) return false;
+  }
+  return true;
 }
 
 }  // namespace onlineupload::sandbox

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "sandbox/server/body_file.h"
 #include "sandbox/server/http_server.h"
 #include "sandbox/server/socket_stream.h"
 
@@ -17,6 +19,9 @@ class SessionHost {
   virtual ~SessionHost() = default;
   virtual uint64_t BodyLimit() const = 0;     // bytes of body kept in Request::body
   virtual uint64_t RawBodyLimit() const = 0;  // bytes of body kept in Request::raw
+  // Bytes of body kept in memory; a longer body goes to a NewBodyFile (null: none to be had).
+  virtual uint64_t MemoryBodyLimit() const = 0;
+  virtual std::shared_ptr<BodyFile> NewBodyFile() = 0;
   virtual std::optional<Fault> TakeFault(const Request& request) = 0;
   virtual void Record(const Request& request) = 0;
   virtual Response Handle(const Request& request) = 0;
@@ -54,8 +59,11 @@ class ConnectionSession {
                        const std::optional<Fault>& fault);
   bool AnswerFaulted(Request& request, const Fault& fault);
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
+  bool WriteSlowly(std::string_view bytes, const Fault& fault);
   void Refuse(Request& request, int status, std::string_view why);
   void AppendBody(Request& request, std::string_view bytes);
+  void StoreBody(Request& request, std::string_view bytes);  // the body only, not raw
+  void StartBodyFile(Request& request);
 
   SocketStream& stream;
   bool secure;
@@ -63,6 +71,8 @@ class ConnectionSession {
   bool abrupt = false;        // the connection ends without a goodbye (a dropped-connection fault)
   std::string pending;        // received bytes not yet consumed by a request
   uint64_t rawBodyBytes = 0;  // bytes of the current chunked body as sent, framing included
+  std::shared_ptr<BodyFile> bodyFile;  // the current request's body, once too long for memory
+  bool bodyFileFailed = false;         // it could not be created or written
 };
 
 }  // namespace onlineupload::sandbox

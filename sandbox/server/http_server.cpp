@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sandbox/server/body_file.h"
 #include "sandbox/server/connection_session.h"
 #include "sandbox/server/fault_table.h"
 #include "sandbox/server/request_log.h"
@@ -119,6 +120,12 @@ struct HttpServer::Impl : SessionHost {
   uint64_t RawBodyLimit() const override {
     return std::min(options.bodyLimit, options.recordBodyLimit);
   }
+  uint64_t MemoryBodyLimit() const override {
+    return options.spoolDirectory.empty() ? UINT64_MAX : options.memoryBodyLimit;
+  }
+  std::shared_ptr<BodyFile> NewBodyFile() override {
+    return options.spoolDirectory.empty() ? nullptr : BodyFile::Create(options.spoolDirectory);
+  }
   std::optional<Fault> TakeFault(const Request& request) override {
     return options.faults->Take(request.Host(), request.path);
   }
@@ -150,7 +157,8 @@ struct HttpServer::Impl : SessionHost {
 };
 
 void HttpServer::Impl::Record(const Request& request) {
-  if (request.body.size() <= options.recordBodyLimit) {
+  // The copy keeps the start of a body in a file, not the file: that goes with the request.
+  if (request.body.size() <= options.recordBodyLimit && !request.bodyFile) {
     options.log->Add(request);
     return;
   }

@@ -13,6 +13,7 @@
 
 namespace onlineupload::sandbox {
 
+class BodyFile;
 class FaultTable;
 class RequestLog;
 
@@ -29,7 +30,10 @@ struct Request {
   std::string query;    // behind "?", without it; not decoded
   std::string version;  // "HTTP/1.1"
   std::vector<HeaderField> headers;  // in order, values as sent
-  std::string body;     // the body; when it exceeds the server's body limit only its start
+  std::string body;     // the body; only its start when longer than the body limit or in bodyFile
+  // The whole body (up to the body limit) when it was too long to keep in memory; never in the
+  // recorded copies.
+  std::shared_ptr<const BodyFile> bodyFile;
   uint64_t bodyLength = 0;           // bytes of body received
   bool bodyComplete = false;         // the whole announced body arrived
   std::string raw;      // exact bytes received: head and body (the body capped like body)
@@ -57,6 +61,7 @@ struct Fault {
     kStall,           // after `bytes` bytes of request body stop reading and never answer
     kDelay,           // wait `milliseconds` before answering
     kThrottle,        // read the request body at no more than `bytes` bytes per second
+    kSlowAnswer,      // send the answer (head and body) `bytes` at a time, `milliseconds` apart
   };
   Kind kind = Kind::kStatus;
   int status = 500;
@@ -101,6 +106,10 @@ class HttpServer {
     std::string certificateFile;  // for tls
     std::string keyFile;
     uint64_t bodyLimit = 64u << 20;  // bytes of body kept in Request::body and ::raw
+    // Where a body longer than memoryBodyLimit goes whole (up to bodyLimit) instead of into
+    // memory, Request::body keeping only its start; empty: every body stays in memory.
+    std::string spoolDirectory;
+    uint64_t memoryBodyLimit = 1u << 20;
     // Bytes of body kept in Request::raw and in the recorded copies (Requests()), when fewer
     // than bodyLimit: lets a handler see a whole large upload without the log holding it twice.
     uint64_t recordBodyLimit = UINT64_MAX;

@@ -9,7 +9,8 @@
 namespace onlineupload::platform {
 
 // A file opened for shared reading. Wide paths are UTF-8 on disk. Failures leave the last error
-// (2 not found, 3 path not found, 5 access denied, 30 read fault).
+// (2 not found, also for a pipe or device; 3 path not found; 5 access denied, also for a
+// directory; 30 read fault).
 class InputFile {
  public:
   InputFile();
@@ -17,7 +18,7 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  bool Open(std::u16string_view path);  // an existing file only
+  bool Open(std::u16string_view path);  // an existing regular file only; never blocks
   bool IsOpen() const;
   bool Size(uint64_t& size) const;
   bool Read(void* buffer, uint32_t length, uint32_t& bytesRead);

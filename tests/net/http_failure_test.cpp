@@ -207,6 +207,56 @@ TEST(HttpFailureTest, AStalledSendOrAnswerTimesOutAfterTheStallTime) {
   }
 }
 
+// Every byte of an answer counts as progress, also inside a head line that is not whole yet;
+// only silence for the stall time fails.
+TEST(HttpFailureTest, AnAnswerTricklingInIsNoStallButSilenceIs) {
+  ScopedEnvironment stall("ONLINEUPLOAD_STALL_TIMEOUT_MS", "500");
+  struct Case {
+    std::string name;
+    bool secure;
+    uint32_t pauseMs;  // between chunks of 8 bytes; each head line takes several chunks
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"http, 8 bytes every 150 ms", false, 150, true},
+      {"https, 8 bytes every 150 ms", true, 150, true},
+      {"http, silent for longer than the stall time", false, 1500, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalServers servers({kHost});
+    servers.SetHandler([](const sandbox::Request&) {
+      sandbox::Response answer = Answer(200, "slow but steady");
+      answer.reason = "OK, with a status line of several chunks";
+      return answer;
+    });
+    sandbox::Fault slow;
+    slow.kind = sandbox::Fault::Kind::kSlowAnswer;
+    slow.bytes = 8;
+    slow.milliseconds = c.pauseMs;
+    (c.secure ? servers.Tls() : servers.Plain()).InjectFault("", slow);
+    HttpSession session("FailureTest");
+    std::unique_ptr<HttpRequest> request =
+        session.Connect(kHost, c.secure ? 443 : 80, c.secure)->OpenRequest("GET", "/slow");
+    const bool sent = request->Send("", "");
+    const uint32_t error = sent ? 0 : platform::LastError();
+    EXPECT_EQ(sent, c.succeeds) << error;
+    if (!c.succeeds) {
+      EXPECT_EQ(error, platform::kErrorTimeout);
+      continue;
+    }
+    uint32_t status = 0;
+    ASSERT_TRUE(request->QueryStatusCode(status));
+    EXPECT_EQ(status, 200u);
+    std::string body;
+    char chunk[64];
+    uint32_t bytesRead = 0;
+    while (request->Read(chunk, sizeof chunk, bytesRead) && bytesRead > 0)
+      body.append(chunk, bytesRead);
+    EXPECT_EQ(body, "slow but steady");
+  }
+}
+
 TEST(HttpFailureTest, TimeSpentByTheCallerBetweenCallsIsNoStall) {
   ScopedEnvironment stall("ONLINEUPLOAD_STALL_TIMEOUT_MS", "500");
   LocalServers servers({kHost});

@@ -10,8 +10,9 @@ namespace onlineupload::testing {
 inline const std::vector<std::string> kEmulatedHosts = {
     "www.facebook.com",      "graph.facebook.com",  "graph-video.facebook.com",
     "api.dailymotion.com",   "www.dailymotion.com", "upload.dailymotion.com",
+    "upload.vimeo.com",
     "vimeo.com",             "www.vimeo.com",       "api.vimeo.com",
-    "accounts.google.com",   "www.googleapis.com",  "oauth2.googleapis.com",
+    "accounts.google.com",   "www.googleapis.com",
     "gdata.youtube.com",     "uploads.gdata.youtube.com", "www.youtube.com"};
 
 }  // namespace onlineupload::testing

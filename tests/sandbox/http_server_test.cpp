@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "raw_client.h"
+#include "sandbox/server/body_file.h"
 #include "sandbox/temporary_directory.h"
 
 namespace onlineupload::sandbox {
@@ -221,6 +223,50 @@ TEST(HttpServerBodyLimit, KeepsOnlyTheStartOfLargeBodiesButCountsAll) {
   EXPECT_EQ(r.raw, head + "abcd");
   EXPECT_EQ(r.bodyLength, 10u);
   EXPECT_TRUE(r.bodyComplete);
+}
+
+// A body longer than memory takes, framed by length or in chunks, goes whole to a file that lives
+// as long as the request; memory and the recorded copy keep only its start. A shorter body stays
+// in memory.
+TEST(HttpServerBodyLimit, ALongBodyGoesToAFileForTheRequestOnly) {
+  TemporaryDirectory directory;
+  HttpServer::Options options;
+  options.spoolDirectory = directory.Path() + "/incoming";
+  options.memoryBodyLimit = 8;
+  HttpServer server(options);
+  server.SetHandler([](const Request& request) {
+    Response response;
+    std::string whole;
+    if (request.bodyFile) request.bodyFile->ReadAt(0, 1000, whole);
+    response.body = (request.bodyFile ? "file " : "memory ") + request.body + " " + whole;
+    return response;
+  });
+  ASSERT_TRUE(server.Start());
+  const std::string head = "POST /big HTTP/1.1\r\nHost: a\r\nContent-Length: ";
+  const auto longAnswer = ExchangeOnce(server.Port(), head + "20\r\n\r\n0123456789abcdefghij");
+  const auto shortAnswer = ExchangeOnce(server.Port(), head + "8\r\n\r\n01234567");
+  const auto chunkedAnswer =
+      ExchangeOnce(server.Port(),
+                   "POST /big HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   "a\r\n0123456789\r\na\r\nabcdefghij\r\n0\r\n\r\n");
+  ASSERT_TRUE(longAnswer && shortAnswer && chunkedAnswer);
+  EXPECT_EQ(longAnswer->body, "file 01234567 0123456789abcdefghij");
+  EXPECT_EQ(shortAnswer->body, "memory 01234567 ");
+  EXPECT_EQ(chunkedAnswer->body, "file 01234567 0123456789abcdefghij");
+
+  const std::vector<Request> recorded = server.Requests();
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded[0].body, "01234567");
+  EXPECT_EQ(recorded[0].bodyLength, 20u);
+  EXPECT_TRUE(recorded[0].bodyComplete);
+  EXPECT_EQ(recorded[0].bodyFile, nullptr);
+  // The request is over once its answer is out; its file goes with it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!std::filesystem::is_empty(options.spoolDirectory) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(options.spoolDirectory));
 }
 
 const std::string kUpload =

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "sandbox/server/body_file.h"
+#include "sandbox/temporary_directory.h"
+
 namespace onlineupload::sandbox {
 namespace {
 
@@ -24,9 +31,26 @@ std::string WellFormedBody(const std::string& fileContent = "0123\r\n--x6789") {
          fileContent + "\r\n" + "--" + kBoundary + "--\r\n";
 }
 
-TEST(Multipart, ReadsFieldsAndFilesExactly) {
+// Every case runs on a body in memory and on the same body in a file, as the server keeps a body
+// too long for memory.
+class Multipart : public ::testing::TestWithParam<bool> {
+ protected:
+  bool InFile() const { return GetParam(); }
+  MultipartForm Parse(const std::string& contentType, const std::string& body) {
+    if (!InFile()) return ParseMultipart(contentType, body);
+    std::shared_ptr<BodyFile> file = BodyFile::Create(directory.Path() + "/incoming");
+    EXPECT_TRUE(file && file->Append(body));
+    return ParseMultipart(contentType, std::shared_ptr<const BodyFile>(file));
+  }
+  TemporaryDirectory directory;
+};
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndInAFile, Multipart, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+TEST_P(Multipart, ReadsFieldsAndFilesExactly) {
   const std::string body = WellFormedBody();
-  const MultipartForm form = ParseMultipart(kType, body);
+  const MultipartForm form = Parse(kType, body);
   ASSERT_TRUE(form.Ok()) << form.error;
   ASSERT_EQ(form.parts.size(), 3u);
   EXPECT_EQ(form.boundary, kBoundary);
@@ -41,17 +65,20 @@ TEST(Multipart, ReadsFieldsAndFilesExactly) {
   EXPECT_EQ(form.Count("file"), 1u);
 }
 
-TEST(Multipart, AcceptsQuotedBoundaryPaddingAndNoFinalCrlf) {
+TEST_P(Multipart, AcceptsQuotedBoundaryPaddingAndNoFinalCrlf) {
   std::string body = WellFormedBody();
   body.resize(body.size() - 2);  // no CRLF after the close delimiter
-  EXPECT_TRUE(ParseMultipart("Multipart/Form-Data; boundary=\"" + kBoundary + "\"", body).Ok());
+  EXPECT_TRUE(Parse("Multipart/Form-Data; boundary=\"" + kBoundary + "\"", body).Ok());
 
   std::string padded = WellFormedBody();
   padded.insert(2 + kBoundary.size(), " \t");  // transport padding after the first delimiter
-  EXPECT_TRUE(ParseMultipart(kType, padded).Ok());
+  EXPECT_TRUE(Parse(kType, padded).Ok());
+  // Padding longer than any read window.
+  padded.insert(2 + kBoundary.size(), std::string(10000, ' '));
+  EXPECT_TRUE(Parse(kType, padded).Ok());
 }
 
-TEST(Multipart, RefusesMalformedBodies) {
+TEST_P(Multipart, RefusesMalformedBodies) {
   const std::string good = WellFormedBody();
   const std::string d = "--" + kBoundary;
   struct Case {
@@ -95,11 +122,36 @@ TEST(Multipart, RefusesMalformedBodies) {
       {"no parts", kType, d + "--\r\n"},
       {"LF instead of CRLF", kType,
        d + "\nContent-Disposition: form-data; name=\"a\"\n\nv\n" + d + "--\n"},
+      {"part headers over 64 KiB", kType,
+       d + "\r\nContent-Disposition: form-data; name=\"a\"\r\nX-Long: " +
+           std::string(64 * 1024, 'x') + "\r\n\r\nv\r\n" + d + "--\r\n"},
   };
   for (const Case& c : cases) {
-    const MultipartForm form = ParseMultipart(c.contentType, c.body);
+    const MultipartForm form = Parse(c.contentType, c.body);
     EXPECT_FALSE(form.Ok()) << c.name;
   }
+}
+
+// A content longer than memory takes stays in the body file and is copied out of it whole; a
+// delimiter is found also where it straddles two read windows, and a near-delimiter is content.
+TEST_P(Multipart, ALongContentIsFoundAcrossReadWindowsAndCopiedWhole) {
+  const std::string nearDelimiter = "\r\n--" + kBoundary.substr(0, kBoundary.size() - 1) + "X";
+  std::string content;
+  for (size_t i = 0; content.size() < (2u << 20) - 10; ++i) content += static_cast<char>(i * 7);
+  content.replace((1u << 20) - 20, nearDelimiter.size(), nearDelimiter);
+  const std::string body = WellFormedBody(content);
+  const MultipartForm form = Parse(kType, body);
+  ASSERT_TRUE(form.Ok()) << form.error;
+  const MultipartPart* file = form.Find("file");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), content.size());
+  EXPECT_EQ(file->file != nullptr, InFile());
+  EXPECT_EQ(form.Find("title")->content, "Caf\xC3\xA9 \"quoted\"");
+  const std::string copy = directory.Path() + "/copy.bin";
+  ASSERT_TRUE(file->CopyContentTo(copy));
+  std::ifstream in(copy, std::ios::binary);
+  const std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(copied == content) << "copied " << copied.size() << " bytes";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/bin/sh
 # program_test.sh - runs onlineupload-sandbox as a user would and reaches it with curl using the
 # two printed settings: every emulated host over HTTPS and HTTP, a consent page, a sign-in and a
-# chunked upload as a standard client sends them, 404s, and a clean stop that removes the
-# temporary data.
+# chunked upload as a standard client sends them (Facebook and YouTube), 404s, and a clean stop
+# that removes the temporary data.
 set -eu
 program=$1
 out=$(mktemp)
@@ -59,6 +59,30 @@ echo "$uploaded" | grep -q '^{"id":"[0-9]*"}$' || { echo "chunked upload refused
 curl -s --cacert "$ca" $options https://graph.facebook.com/nothing | grep -q '"fbtrace_id":"' ||
   { echo "unknown Graph path not answered in JSON"; exit 1; }
 
+# YouTube with curl alone: consent, the approval page's title, the code exchange, a chunked
+# direct upload.
+client=$(sed -n 's/^# youtube: client id \([^,]*\), secret \([^,]*\), developer key \(.*\)$/\1/p' "$out")
+secret=$(sed -n 's/^# youtube: client id \([^,]*\), secret \([^,]*\), developer key \(.*\)$/\2/p' "$out")
+key=$(sed -n 's/^# youtube: client id \([^,]*\), secret \([^,]*\), developer key \(.*\)$/\3/p' "$out")
+consent=$(curl -s --cacert "$ca" $options \
+  "https://accounts.google.com/o/oauth2/auth?client_id=$client&redirect_uri=urn:ietf:wg:oauth:2.0:oob&response_type=code&scope=https://gdata.youtube.com")
+allow=$(echo "$consent" | sed -n 's/.*id="allow-[^"]*" href="\([^"]*\)".*/\1/p' | head -n 1 | sed 's/&amp;/\&/g')
+title=$(curl -s -L --cacert "$ca" $options "https://accounts.google.com$allow" | sed -n 's/.*<title>\(.*\)<\/title>.*/\1/p')
+code=${title#Success code=}
+[ "$code" != "$title" ] || { echo "no YouTube approval title: $title"; exit 1; }
+token=$(curl -s --cacert "$ca" $options https://accounts.google.com/o/oauth2/token \
+  --data-urlencode "code=$code" --data-urlencode "client_id=$client" --data-urlencode "client_secret=$secret" \
+  --data-urlencode "redirect_uri=urn:ietf:wg:oauth:2.0:oob" --data-urlencode "grant_type=authorization_code" |
+  sed -n 's/.*"access_token" : "\([^"]*\)".*/\1/p')
+[ -n "$token" ] || { echo "no YouTube access token"; exit 1; }
+printf '<entry xmlns="http://www.w3.org/2005/Atom" xmlns:media="http://search.yahoo.com/mrss/"><media:group><media:title>curl</media:title><media:category scheme="http://gdata.youtube.com/schemas/2007/categories.cat">Music</media:category></media:group></entry>' >"$out.xml"
+printf 'video' >"$out.mp4"
+code=$(curl -s -o /dev/null -w '%{http_code}' --cacert "$ca" $options -H "Authorization: Bearer $token" \
+  -H "X-GData-Key: key=$key" -H "Slug: clip.mp4" -H 'Transfer-Encoding: chunked' -F "xml=@$out.xml;type=application/atom+xml" \
+  -F "clip.mp4=@$out.mp4;type=video/mp4" https://uploads.gdata.youtube.com/feeds/api/users/default/uploads)
+rm -f "$out.xml" "$out.mp4"
+[ "$code" = 201 ] || { echo "YouTube upload with curl answered $code"; exit 1; }
+
 http_port=$(echo "$connect_to" | tr ',' '\n' | grep ':80:' | head -n 1 | cut -d: -f4)
 code=$(curl -s -o /dev/null -w '%{http_code}' -H 'Host: unknown.example' "http://127.0.0.1:$http_port/")
 [ "$code" = 404 ] || { echo "unknown host answered $code"; exit 1; }
@@ -67,4 +91,4 @@ grep -q 'www.facebook.com/dialog/oauth' "$err" || { echo "requests are not logge
 kill -INT "$pid"
 wait "$pid"
 [ ! -e "$data" ] || { echo "data directory $data left behind"; exit 1; }
-echo "sandbox program: $(echo "$hosts" | wc -l) hosts over HTTPS and HTTP, consent page, clean stop"
+echo "sandbox program: $(echo "$hosts" | wc -l) hosts over HTTPS and HTTP, consent page, YouTube sign-in and upload with curl, clean stop"

@@ -77,8 +77,7 @@ class ProbeService : public EmulatedService {
   }
 
   static Response Upload(const Request& request, ServiceContext& context) {
-    const std::string* type = request.Find("Content-Type");
-    const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
+    const MultipartForm form = ParseMultipart(request);
     if (!form.Ok() || form.Find("file") == nullptr)
       return JsonResponse(400, "{\"error\":" + JsonString(form.error) + "}");
     StoredVideo video;
@@ -86,7 +85,7 @@ class ProbeService : public EmulatedService {
     video.id = context.store.NewNumericId(12);
     if (const MultipartPart* title = form.Find("title")) video.title = std::string(title->content);
     video.fileName = form.Find("file")->filename.value_or("");
-    const auto stored = context.store.AddVideo(video, form.Find("file")->content);
+    const auto stored = context.store.AddVideo(video, *form.Find("file"));
     return stored ? JsonResponse(200, "{\"id\":\"" + stored->id + "\"}") : JsonResponse(500, "{}");
   }
 };

@@ -9,6 +9,7 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "support/local_servers.h"
+#include "support/named_pipe.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -16,6 +17,8 @@ namespace onlineupload {
 namespace {
 
 using testing::RecordingSink;
+
+constexpr int32_t kFileNotFoundStatus = static_cast<int32_t>(0x80070002u);
 
 std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
 std::string Utf8(const std::u16string& wide) { return platform::ConvertWideToUtf8(wide); }
@@ -270,6 +273,24 @@ TEST_F(FacebookUploaderTest, AnExpiredTokenFailsAtTheServiceWithStatusAndBodyVis
   uploader->GetVideoUrl(url);
   EXPECT_EQ(Text(url), u"u");
   EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
+}
+
+TEST_F(FacebookUploaderTest, ANamedPipeFailsTheUploadLikeAMissingFileAndReleaseReturns) {
+  ASSERT_EQ(SignIn(true), 1);
+  testing::NamedPipe pipe(files.Path() + "/live.mp4");
+  ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(pipe.Path()))), 1);
+  if (!sink.WaitForCompletion(10000)) {
+    // Let a reader blocked in opening the pipe go on, so that the test ends.
+    for (int tries = 0; tries < 50 && !sink.WaitForCompletion(100); ++tries)
+      pipe.ReleaseWaitingReader();
+    FAIL() << "the upload of a pipe without a writer did not end";
+  }
+  EXPECT_EQ(uploader->WaitForUpload(), kFileNotFoundStatus);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{kFileNotFoundStatus});
+  for (const std::string& event : sink.Events()) EXPECT_NE(event, "file-begin");
+  EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
+  ReleaseFacebookUploader(uploader);
+  uploader = nullptr;
 }
 
 TEST_F(FacebookUploaderTest, ASecondUploadWhileTheFirstRunsIsRefused) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "support/named_pipe.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -120,6 +123,8 @@ TEST_F(FilesTest, FailuresLeaveTheWindowsErrorNumber) {
       {file + u"/a.mp4", kErrorPathNotFound},
       {Wide(directory), kErrorAccessDenied},
       {u"", kErrorPathNotFound},
+      // A device opens, but is no file to upload: refused like a missing file.
+      {u"/dev/null", kErrorFileNotFound},
   };
   for (const auto& [path, error] : cases) {
     SCOPED_TRACE(Utf8(path));
@@ -133,6 +138,23 @@ TEST_F(FilesTest, FailuresLeaveTheWindowsErrorNumber) {
   TemporaryFile temporary;
   EXPECT_FALSE(temporary.Create(u"x"));
   EXPECT_EQ(LastError(), kErrorPathNotFound);
+}
+
+TEST_F(FilesTest, ANamedPipeWithoutWriterIsRefusedAtOnce) {
+  testing::NamedPipe pipe(directory + "/pipe.mp4");
+  auto opening = std::async(std::launch::async, [&] {
+    InputFile input;
+    SetLastError(0);
+    const bool opened = input.Open(Wide(pipe.Path()));
+    return std::make_pair(opened, LastError());
+  });
+  if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    pipe.ReleaseWaitingReader();
+    FAIL() << "opening a pipe without a writer blocked";
+  }
+  const auto [opened, error] = opening.get();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(error, kErrorFileNotFound);
 }
 
 TEST_F(FilesTest, UnreadableFileIsAccessDenied) {

@@ -45,8 +45,7 @@ std::string TextParameter(const std::optional<std::string>& fromForm,
 
 Response UploadVideo(const Request& request, ServiceContext& context) {
   if (request.method != "POST") return MethodError("Unsupported " + request.method + " request.");
-  const std::string* type = request.Find("Content-Type");
-  const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
+  const MultipartForm form = ParseMultipart(request);
   std::optional<std::string> bodyToken;
   if (form.Ok() && !OptionalField(form, "access_token", bodyToken))
     return MethodError("(#100) access_token must be one text field.");
@@ -77,7 +76,7 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   if (file == nullptr) {
     return GraphError("(#353) You must select a video file to upload.", "OAuthException", 353);
   }
-  if (file->content.size() > account->uploadSizeLimit) {
+  if (file->Size() > account->uploadSizeLimit) {
     return GraphError("(#351) The video file is larger than the account's limit of " +
                           std::to_string(account->uploadSizeLimit) + " bytes.",
                       "OAuthException", 351);
@@ -87,7 +86,7 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
   video.accountId = account->id;
   video.fileName = *file->filename;
   video.contentType = file->contentType;
-  const auto stored = context.store.AddVideo(video, file->content);
+  const auto stored = context.store.AddVideo(video, *file);
   if (!stored)
     return GraphError("An unexpected error has occurred. Please retry your request later.",
                       "OAuthException", 2);

@@ -3,7 +3,15 @@
 
 #include <time.h>
 
+#include <atomic>
+
 namespace onlineupload::platform {
+namespace {
+
+std::atomic<bool> calendarFixed{false};
+std::atomic<int64_t> fixedSeconds{0};
+
+}  // namespace
 
 uint32_t TickCountMs() {
   timespec now{};
@@ -13,6 +21,16 @@ uint32_t TickCountMs() {
   return static_cast<uint32_t>(milliseconds);  // wraps like the Windows tick count
 }
 
-int64_t UnixSeconds() { return static_cast<int64_t>(time(nullptr)); }
+int64_t UnixSeconds() {
+  if (calendarFixed.load()) return fixedSeconds.load();
+  return static_cast<int64_t>(time(nullptr));
+}
+
+void FixUnixSeconds(int64_t seconds) {
+  fixedSeconds.store(seconds);
+  calendarFixed.store(true);
+}
+
+void ReleaseUnixSeconds() { calendarFixed.store(false); }
 
 }  // namespace onlineupload::platform

@@ -44,6 +44,20 @@ uint32_t OpenError(int errnum, const std::string& path) {
   return ErrorFromErrno(errnum, kErrorAccessDenied);
 }
 
+// Only a regular file has a size and content to upload. A directory opens for reading on POSIX
+// but is refused as Windows refuses it; a pipe, socket or device is treated as no file at all.
+uint32_t RefusalOfOpened(int descriptor) {
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) return ErrorFromErrno(errno, kErrorAccessDenied);
+  if (S_ISREG(info.st_mode)) return 0;
+  return S_ISDIR(info.st_mode) ? kErrorAccessDenied : kErrorFileNotFound;
+}
+
+bool ClearNonBlocking(int descriptor) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 std::string TemporaryDirectory() {
   const char* configured = std::getenv("TMPDIR");
   std::string directory = configured != nullptr && *configured != '\0' ? configured : "/tmp";
@@ -60,19 +74,20 @@ InputFile::~InputFile() { Close(); }
 bool InputFile::Open(std::u16string_view path) {
   Close();
   std::string onDisk = ConvertWideToUtf8(path);
+  // Non-blocking, so that a named pipe without a writer cannot hold the open up; the type of
+  // what was opened decides before any read.
   int opened;
   do {
-    opened = ::open(onDisk.c_str(), O_RDONLY | O_CLOEXEC);
+    opened = ::open(onDisk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (opened < 0 && errno == EINTR);
   if (opened < 0) {
     SetLastError(OpenError(errno, onDisk));
     return false;
   }
-  struct stat info;
-  if (::fstat(opened, &info) != 0 || S_ISDIR(info.st_mode)) {
-    // A directory opens for reading on POSIX but is no file to upload.
+  const uint32_t refusal = RefusalOfOpened(opened);
+  if (refusal != 0 || !ClearNonBlocking(opened)) {
     ::close(opened);
-    SetLastError(kErrorAccessDenied);
+    SetLastError(refusal != 0 ? refusal : kErrorAccessDenied);
     return false;
   }
   descriptor = opened;

@@ -3,16 +3,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/http.h"
 #include "platform/posix/http_errors_internal.h"
 #include "platform/posix/http_transfer_internal.h"
+#include "platform/posix/socket_counters_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -79,6 +82,7 @@ bool CurlTransfer::Start(const TransferSetup& setup) {
   callbacks.writeBody = &CurlTransfer::WriteBody;
   callbacks.writeHeader = &CurlTransfer::WriteHeader;
   callbacks.openSocket = &CurlTransfer::OpenSocket;
+  callbacks.closeSocket = &CurlTransfer::CloseSocket;
   callbacks.connected = &CurlTransfer::OnConnected;
   CURLcode configured = ConfigureTransfer(easy, setup, callbacks, lists);
   if (configured != CURLE_OK) {
@@ -219,7 +223,14 @@ curl_socket_t CurlTransfer::OpenSocket(void* context, curlsocktype, curl_sockadd
     self.queuedEvents.emplace_back(kEventNameResolved, text);
   }
   self.queuedEvents.emplace_back(kEventConnectingToServer, std::move(text));
+  self.openSockets.push_back(socketFd);
   return socketFd;
+}
+
+int CurlTransfer::CloseSocket(void* context, curl_socket_t socketFd) {
+  CurlTransfer& self = *static_cast<CurlTransfer*>(context);
+  std::erase(self.openSockets, socketFd);
+  return ::close(socketFd);
 }
 
 int CurlTransfer::OnConnected(void* context, char* primaryIp, char*, int, int) {
@@ -272,10 +283,18 @@ void CurlTransfer::Fail(uint32_t failure) {
   if (error == 0) error = failure;
 }
 
-uint64_t CurlTransfer::ProgressCount() const {
+// libcurl hands the answer's head over line by line, so a head arriving slowly shows nothing
+// until a line is whole; the connection's own count sees every byte as it comes. (Of the sockets
+// a transfer opens only the connected one receives.)
+uint64_t CurlTransfer::ProgressCount() {
   curl_off_t uploaded = 0;
   curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  return static_cast<uint64_t>(uploaded) + bytesReceived;
+  uint64_t onSockets = 0;
+  for (const curl_socket_t socketFd : openSockets) {
+    onSockets += SocketBytesReceived(socketFd).value_or(0);
+  }
+  socketBytesReceived = std::max(socketBytesReceived, onSockets);
+  return static_cast<uint64_t>(uploaded) + bytesReceived + socketBytesReceived;
 }
 
 }  // namespace onlineupload::platform

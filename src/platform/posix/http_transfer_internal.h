@@ -64,6 +64,7 @@ class CurlTransfer {
   static size_t WriteBody(char* data, size_t size, size_t count, void* context);
   static size_t WriteHeader(char* data, size_t size, size_t count, void* context);
   static curl_socket_t OpenSocket(void* context, curlsocktype purpose, curl_sockaddr* address);
+  static int CloseSocket(void* context, curl_socket_t socketFd);
   static int OnConnected(void* context, char* primaryIp, char* localIp, int primaryPort,
                          int localPort);
 
@@ -73,7 +74,7 @@ class CurlTransfer {
   void CollectResult();
   void DeliverEvents();
   void Fail(uint32_t failure);
-  uint64_t ProgressCount() const;
+  uint64_t ProgressCount();
 
   EventSink sink;
   CURLM* multi = nullptr;
@@ -90,12 +91,14 @@ class CurlTransfer {
   std::vector<char> received;
   size_t readOffset = 0;
   uint64_t bytesReceived = 0;
+  uint64_t socketBytesReceived = 0;  // the most the connection has counted
   bool receivePaused = false;
 
   uint32_t currentStatus = 0;
   uint32_t statusCode = 0;
   bool headersComplete = false;
 
+  std::vector<curl_socket_t> openSockets;
   bool nameResolvedReported = false;
   bool connected = false;
   std::vector<std::pair<uint32_t, std::string>> queuedEvents;

@@ -64,6 +64,8 @@ CURLcode SetCallbacks(CURL* easy, const TransferCallbacks& callbacks) {
   if (!result) result = curl_easy_setopt(easy, CURLOPT_HEADERDATA, callbacks.context);
   if (!result) result = curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, callbacks.openSocket);
   if (!result) result = curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, callbacks.context);
+  if (!result) result = curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, callbacks.closeSocket);
+  if (!result) result = curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, callbacks.context);
   if (!result) result = curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, callbacks.connected);
   if (!result) result = curl_easy_setopt(easy, CURLOPT_PREREQDATA, callbacks.context);
   return result;

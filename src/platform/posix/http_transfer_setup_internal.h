@@ -30,6 +30,7 @@ struct TransferCallbacks {
   curl_write_callback writeBody = nullptr;
   curl_write_callback writeHeader = nullptr;
   curl_opensocket_callback openSocket = nullptr;
+  curl_closesocket_callback closeSocket = nullptr;
   curl_prereq_callback connected = nullptr;
 };
 

@@ -1,16 +1,20 @@
-// youtube_uploader.h - the YouTube uploader.
+// youtube_uploader.h - the YouTube uploader: Google sign-in, profile and categories, the Atom
+// upload, playlists.
 #pragma once
 
 #include <string>
 
 #include "core/category_list.h"
 #include "core/uploader_base.h"
+#include "services/youtube/upload_entry.h"
+#include "services/youtube/youtube_profile.h"
 
 namespace onlineupload {
 
 class YouTubeUploader final : public UploaderBase {
  public:
   explicit YouTubeUploader(UploadProgress* sink);
+  ~YouTubeUploader() override;  // ends a running upload, then removes the entry file
 
   void SetClientId(const OU_WCHAR* clientId) override;
   void SetClientSecret(const OU_WCHAR* clientSecret) override;
@@ -20,7 +24,7 @@ class YouTubeUploader final : public UploaderBase {
                  const OU_WCHAR* filePath) override;
   void GetVideoUrl(OU_WCHAR* buffer) override;
   OU_FLAG GetAuthorizeUrl(OU_WCHAR* buffer) override;
-  OU_FLAG HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) override;
+  OU_FLAG HandleRedirect(const OU_WCHAR* pageTitle, int32_t* signedIn) override;
   OU_FLAG SetRefreshToken(const OU_WCHAR* refreshToken) override;
   OU_STATUS LoadCategories() override;
   int32_t GetCategoryCount() override;
@@ -29,14 +33,32 @@ class YouTubeUploader final : public UploaderBase {
   const OU_WCHAR* GetGrantedScope() override;
   const OU_WCHAR* GetRefreshToken() override;
   OU_FLAG GetAccessToken(OU_WCHAR* buffer) override;
+  OU_FLAG GetUserName(OU_WCHAR* buffer) override;
+  OU_FLAG GetDisplayName(OU_WCHAR* buffer) override;
+  OU_FLAG CreatePlaylist(const OU_WCHAR* title, const OU_WCHAR* description,
+                         const OU_WCHAR** playlistIdOut) override;
+  OU_FLAG AddToPlaylist(const OU_WCHAR* videoId, const OU_WCHAR* playlistId) override;
   void SetReservedOption(int32_t value) override;
+  int32_t GetTokenLifetime(const OU_WCHAR* accessToken) override;
 
  private:
-  CategoryList categories;
-  std::u16string refreshToken;
+  void ExchangeAuthorizationCode();
+  bool RefreshAccessToken();
+  bool FetchProfile();
+  bool WriteUploadEntry(const youtube::VideoMetadata& metadata);
+  void DeleteEntryFile();
+  std::u16string FindPlaylistByTitle(std::u16string_view title) const;
+
+  std::u16string authorizationCode;
   std::string accessToken;
-  double maxUploadSeconds = 0.0;  // from the profile
-  int32_t reservedOption = 0;     // stored; nothing reads it
+  std::string refreshToken;
+  std::u16string refreshTokenWide;
+  CategoryList categories;
+  std::u16string categoryScheme;
+  youtube::Profile profile;
+  std::u16string entryFilePath;  // the Atom entry of the latest upload; empty when none
+  std::u16string playlistId;
+  int32_t reservedOption = 0;  // stored; nothing reads it
 };
 
 }  // namespace onlineupload

@@ -1,0 +1,72 @@
+// rest_upload.cpp - the upload methods of the REST API: the account's quota, a ticket naming the
+// upload endpoint, and upload.complete, which turns a ticket's whole file into a video.
+#include "sandbox/services/vimeo/rest_upload.h"
+
+#include "sandbox/services/vimeo/rsp_xml.h"
+#include "sandbox/services/vimeo/vimeo_settings.h"
+
+namespace onlineupload::sandbox::vimeo {
+namespace {
+
+uint64_t UsedSpace(const RestCall& call) {
+  uint64_t used = 0;
+  for (const StoredVideo& video : call.context.store.Videos(kServiceName)) {
+    if (video.accountId == call.account.id) used += video.size;
+  }
+  return used;
+}
+
+uint64_t FreeSpace(const RestCall& call) {
+  const uint64_t used = UsedSpace(call);
+  return used >= call.account.uploadSizeLimit ? 0 : call.account.uploadSizeLimit - used;
+}
+
+}  // namespace
+
+Response GetQuota(const RestCall& call) {
+  const uint64_t used = UsedSpace(call);
+  return RspOk("<user" + XmlAttribute("id", call.account.id) + XmlAttribute("is_plus", "0") +
+               "><upload_space" + XmlAttribute("free", std::to_string(FreeSpace(call))) +
+               XmlAttribute("max", std::to_string(call.account.uploadSizeLimit)) +
+               XmlAttribute("resets", "6") + XmlAttribute("used", std::to_string(used)) +
+               "/></user>");
+}
+
+Response GetTicket(const RestCall& call) {
+  const uint64_t free = FreeSpace(call);
+  if (free == 0) return RspFail(kFileTooLarge, "The account has no upload space left this week.");
+  const UploadTicket ticket = call.tickets.Open(call.account.id, free);
+  const std::string endpoint =
+      std::string("http://") + kUploadHost + "/upload?ticket_id=" + ticket.id;
+  return RspOk("<ticket" + XmlAttribute("endpoint", endpoint) + XmlAttribute("id", ticket.id) +
+               XmlAttribute("max_file_size", std::to_string(ticket.maxFileSize)) + "/>");
+}
+
+// The file must have arrived whole at the ticket's endpoint; filename, when given, names it.
+Response CompleteUpload(const RestCall& call) {
+  const std::string* ticketId = call.request.Find("ticket_id");
+  if (ticketId == nullptr) return RspFail(kMissingParameter, "ticket_id is required.");
+  const auto known = call.tickets.Find(*ticketId);
+  if (!known || known->accountId != call.account.id || known->completed)
+    return RspFail(kInvalidTicket, "The ticket is unknown, someone else's or completed already.");
+  const auto ticket = call.tickets.Complete(*ticketId, call.account.id);
+  if (!ticket)
+    return RspFail(kUploadIncomplete, "No whole file has arrived at this ticket's endpoint.");
+
+  StoredVideo video;
+  video.service = kServiceName;
+  video.id = call.context.store.NewNumericId(8);
+  video.accountId = call.account.id;
+  const std::string* fileName = call.request.Find("filename");
+  video.fileName = fileName != nullptr ? *fileName : ticket->fileName;
+  video.contentType = ticket->contentType;
+  video.metadata["privacy"] = "anybody";
+  video.metadata["tags"] = "";
+  video.metadata["ticket"] = ticket->id;
+  const auto stored = call.context.store.AddVideo(video, ticket->content);
+  if (!stored) return RspFail(kInvalidTicket, "The video could not be stored.");
+  return RspOk("<ticket" + XmlAttribute("id", ticket->id) + XmlAttribute("video_id", stored->id) +
+               "/>");
+}
+
+}  // namespace onlineupload::sandbox::vimeo

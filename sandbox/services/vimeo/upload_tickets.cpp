@@ -1,0 +1,53 @@
+// upload_tickets.cpp - the upload tickets the emulated Vimeo has handed out and the files that
+// arrived for them, until upload.complete turns one into a video (thread-safe).
+#include "sandbox/services/vimeo/upload_tickets.h"
+
+#include "sandbox/services/vimeo/vimeo_settings.h"
+
+namespace onlineupload::sandbox::vimeo {
+
+UploadTicket TicketTable::Open(const std::string& accountId, uint64_t maxFileSize) {
+  UploadTicket ticket;
+  ticket.id = RandomHex(32);
+  ticket.accountId = accountId;
+  ticket.maxFileSize = maxFileSize;
+  std::lock_guard<std::mutex> lock(mutex);
+  tickets[ticket.id] = ticket;
+  return ticket;
+}
+
+std::optional<UploadTicket> TicketTable::Find(const std::string& id) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto found = tickets.find(id);
+  if (found == tickets.end()) return std::nullopt;
+  return found->second;
+}
+
+bool TicketTable::Receive(const std::string& id, std::string content, std::string fileName,
+                          std::string contentType) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto found = tickets.find(id);
+  if (found == tickets.end() || found->second.completed) return false;
+  found->second.received = true;
+  found->second.content = std::move(content);
+  found->second.fileName = std::move(fileName);
+  found->second.contentType = std::move(contentType);
+  return true;
+}
+
+std::optional<UploadTicket> TicketTable::Complete(const std::string& id,
+                                                  const std::string& accountId) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto found = tickets.find(id);
+  if (found == tickets.end() || found->second.accountId != accountId || !found->second.received ||
+      found->second.completed) {
+    return std::nullopt;
+  }
+  found->second.completed = true;
+  UploadTicket completed = found->second;
+  found->second.content.clear();
+  found->second.content.shrink_to_fit();
+  return completed;
+}
+
+}  // namespace onlineupload::sandbox::vimeo

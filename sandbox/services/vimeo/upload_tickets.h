@@ -1,0 +1,40 @@
+// upload_tickets.h - the upload tickets the emulated Vimeo has handed out and the files that
+// arrived for them, until upload.complete turns one into a video (thread-safe).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace onlineupload::sandbox::vimeo {
+
+struct UploadTicket {
+  std::string id;
+  std::string accountId;
+  uint64_t maxFileSize = 0;
+  bool received = false;   // a whole file arrived
+  bool completed = false;  // upload.complete made a video of it
+  std::string content;
+  std::string fileName;  // the file part's filename
+  std::string contentType;
+};
+
+class TicketTable {
+ public:
+  UploadTicket Open(const std::string& accountId, uint64_t maxFileSize);
+  std::optional<UploadTicket> Find(const std::string& id) const;
+  // Keeps a whole file for an open ticket (a later file replaces it); false when the ticket is
+  // unknown or already completed.
+  bool Receive(const std::string& id, std::string content, std::string fileName,
+               std::string contentType);
+  // Marks a received ticket of accountId completed and hands over its file.
+  std::optional<UploadTicket> Complete(const std::string& id, const std::string& accountId);
+
+ private:
+  mutable std::mutex mutex;
+  std::map<std::string, UploadTicket> tickets;
+};
+
+}  // namespace onlineupload::sandbox::vimeo

@@ -1,0 +1,14 @@
+// path_segment.h - percent-encoding of a value that stands as one segment of a request path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace onlineupload {
+
+// The UTF-8 bytes of text with everything but A-Z a-z 0-9 - . _ ~ written as '%' and two
+// upper-case hexadecimal digits, so the value can neither end its segment nor start a query; a
+// segment of only "." or ".." has its dots encoded too, so no client removes it as a dot segment.
+std::string EncodePathSegment(std::u16string_view text);
+
+}  // namespace onlineupload
