@@ -41,8 +41,8 @@ Response UploadEndpoint(const Request& request, TicketTable& tickets) {
   if (request.path != "/upload")
     return Refused(404, kMethodNotFound, "The upload server has no endpoint " + request.path + ".");
   if (request.method != "POST") return Refused(405, kInvalidParameter, "Files are sent with POST.");
-  const std::string* type = request.Find("Content-Type");
-  const MultipartForm form = ParseMultipart(type != nullptr ? *type : "", request.body);
+  // Wherever the server keeps the body: a long one is in its file, not in request.body.
+  const MultipartForm form = ParseMultipart(request);
   if (!form.Ok())
     return Refused(400, kInvalidParameter, "Malformed multipart/form-data body: " + form.error);
   if (!request.bodyComplete)
@@ -60,11 +60,14 @@ Response UploadEndpoint(const Request& request, TicketTable& tickets) {
   const MultipartPart* file = form.Find("file_data");
   if (file == nullptr || !file->filename || form.Count("file_data") != 1)
     return Refused(400, kMissingParameter, "Send the file as the one file part file_data.");
-  if (file->content.size() > ticket->maxFileSize)
+  if (file->Size() > ticket->maxFileSize)
     return Refused(413, kFileTooLarge,
                    "The ticket allows " + std::to_string(ticket->maxFileSize) + " bytes.");
-  const size_t size = file->content.size();
-  if (!tickets.Receive(ticketId, std::string(file->content), *file->filename, file->contentType))
+  const uint64_t size = file->Size();
+  std::string content(file->content);
+  if (file->file && !file->file->ReadAt(file->fileOffset, file->fileLength, content))
+    return Refused(500, kInvalidParameter, "The file could not be read back.");
+  if (!tickets.Receive(ticketId, std::move(content), *file->filename, file->contentType))
     return Refused(400, kInvalidTicket, "The ticket is unknown or completed already.");
   return RspOk("<ticket" + XmlAttribute("id", ticketId) + XmlAttribute("chunk_id", "0") +
                XmlAttribute("size", std::to_string(size)) + "/>");

@@ -60,6 +60,7 @@ struct UploadParts {
   std::string_view entry;
   std::string_view video;
   std::string videoType;
+  const MultipartPart* videoPart = nullptr;  // the form's part, which may stay in the body file
 };
 
 std::optional<Response> PartsRefused(const std::string& reason) {
@@ -68,18 +69,19 @@ std::optional<Response> PartsRefused(const std::string& reason) {
 
 // multipart/form-data, as the library sends it: the entry named "xml", then the video named as
 // the Slug.
-std::optional<Response> ReadFormParts(const std::string& type, std::string_view body,
-                                      const std::string& slug, UploadParts& parts) {
-  const MultipartForm form = ParseMultipart(type, body);
+std::optional<Response> ReadFormParts(const Request& request, const std::string& slug,
+                                      MultipartForm& form, UploadParts& parts) {
+  form = ParseMultipart(request);  // wherever the server keeps the body
   if (!form.Ok()) return PartsRefused(form.error);
   if (form.parts.size() != 2) return PartsRefused("Expected the Atom entry and the video.");
   const MultipartPart& atom = form.parts[0];
   if (atom.name != "xml" || MediaType(atom.contentType) != "application/atom+xml")
     return PartsRefused("The first part must be the Atom entry, named xml, application/atom+xml.");
+  if (atom.file) return PartsRefused("The Atom entry is too long.");
   const MultipartPart& media = form.parts[1];
   if (!media.filename || media.name != slug)
     return PartsRefused("The second part must be the video file, named as the Slug header.");
-  parts = UploadParts{atom.content, media.content, media.contentType};
+  parts = UploadParts{atom.content, media.content, media.contentType, &media};
   return std::nullopt;
 }
 
@@ -131,16 +133,24 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   const std::string* typeHeader = request.Find("Content-Type");
   const std::string type = typeHeader != nullptr ? *typeHeader : "";
   UploadParts parts;
-  const auto refusedParts = MediaType(type) == "multipart/related"
-                                ? ReadRelatedParts(type, request.body, parts)
-                                : ReadFormParts(type, request.body, *slug, parts);
+  MultipartForm form;
+  std::string wholeBody;  // a long related body, read back from the server's file
+  if (MediaType(type) == "multipart/related" && request.bodyFile &&
+      !request.bodyFile->ReadAt(0, request.bodyFile->Size(), wholeBody)) {
+    return GDataError(500, "GData", "InternalServerException", "The body could not be read.");
+  }
+  const auto refusedParts =
+      MediaType(type) == "multipart/related"
+          ? ReadRelatedParts(type, request.bodyFile ? wholeBody : request.body, parts)
+          : ReadFormParts(request, *slug, form, parts);
   if (refusedParts) return *refusedParts;
   std::string error;
   const auto entry = ParseXmlTree(parts.entry, &error);
   if (!entry) return GDataError(400, "GData", "ParseException", error);
   StoredVideo video;
   if (auto refused = ReadEntry(*entry, video)) return *refused;
-  if (parts.video.size() > account->uploadSizeLimit)
+  const uint64_t videoSize = parts.videoPart ? parts.videoPart->Size() : parts.video.size();
+  if (videoSize > account->uploadSizeLimit)
     return GDataError(400, "yt:validation", "too_long", "", "header", "Content-Length");
 
   video.service = kServiceName;
@@ -148,7 +158,8 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   video.accountId = account->id;
   video.fileName = *slug;
   video.contentType = parts.videoType;
-  const auto stored = context.store.AddVideo(video, parts.video);
+  const auto stored = parts.videoPart ? context.store.AddVideo(video, *parts.videoPart)
+                                      : context.store.AddVideo(video, parts.video);
   if (!stored)
     return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
   Response response =
