@@ -59,7 +59,12 @@ std::string Fields(const StoredVideo& video, const DashboardView& view) {
       Field("size", std::to_string(video.size) + " bytes") +
       Field("file name sent", video.fileName) + Field("content type", video.contentType) +
       Field("published", TimeText(video.publishedAt));
-  for (const auto& [key, value] : video.metadata) html += Field(key, value);
+  // Every field the service keeps, in one line as "key=value; key=value".
+  std::string metadata;
+  for (const auto& [key, value] : video.metadata)
+    metadata += (metadata.empty() ? "" : "; ") + key + "=" + value;
+  if (!metadata.empty())
+    html += "<dt>metadata</dt><dd class=\"metadata\">" + EscapeHtml(metadata) + "</dd>";
   return html + "</dl>";
 }
 

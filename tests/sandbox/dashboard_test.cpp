@@ -69,7 +69,7 @@ TEST_F(DashboardTest, ShowsEachVideoWithItsAccountPlayerAndWatchPage) {
   ASSERT_EQ(page.status, 200);
   for (const char* expected :
        {"<link rel=\"stylesheet\" href=\"/dashboard.css\">", "<h3>Holiday &lt;cut&gt;</h3>",
-        "Probe User (7)", "<dd>sea,sun</dd>", "<dd>10 bytes</dd>",
+        "Probe User (7)", "<dd class=\"metadata\">tags=sea,sun</dd>", "<dd>10 bytes</dd>",
         "<video controls preload=\"metadata\" src=\"/videos/probe/v1/file\">",
         "<a class=\"watch\" href=\"/videos/probe/v1/watch\">", "http://probe.example/v/v1",
         "fetch('/state.json'"}) {
