@@ -22,6 +22,9 @@ struct ServiceInfo {
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
   RedirectForm redirectForm;
+  // What a bare code pasted at the sign-in prompt stands for, put in front of it ("Success
+  // code=" for YouTube's result page title); null: only whole answers are taken.
+  const char* bareAnswerPrefix;
   bool keepsRefreshToken;  // the sign-in can be stored and restored without a browser
   CategoryResult categories;
   bool limitsNeedSignIn;  // the limits are asked of the account

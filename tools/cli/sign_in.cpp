@@ -49,12 +49,12 @@ std::string Trimmed(const std::string& text) {
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
-// A page title stands for itself; a bare code is made into the title the result page carries.
-std::string AsPageTitle(const std::string& answer) {
-  const bool isTitle = answer.find("Success") != std::string::npos ||
-                       answer.find("Denied") != std::string::npos ||
-                       answer.find(' ') != std::string::npos;
-  return isTitle ? answer : "Success code=" + answer;
+// A whole answer (an address, a page title, a parameter) stands for itself; a bare code is
+// given the form the service's answer carries it in.
+std::string AsAnswer(const ServiceInfo& service, const std::string& answer) {
+  const bool bare = answer.find_first_of(" =") == std::string::npos &&
+                    answer.find("://") == std::string::npos;
+  return bare && service.bareAnswerPrefix != nullptr ? service.bareAnswerPrefix + answer : answer;
 }
 
 // A person signs in in a browser and pastes what it shows; returns the signedIn flag.
@@ -66,7 +66,11 @@ bool SignInByPerson(UploaderHandle& uploader, const std::string& url) {
             << (byTitle ? "Then paste the title of the page that shows the result (or just the "
                           "code it shows):\n"
                         : "Then paste the address the browser shows after you chose to allow "
-                          "access:\n");
+                          "access" +
+                              std::string(service.bareAnswerPrefix != nullptr
+                                              ? " (or just the code the page shows)"
+                                              : "") +
+                              ":\n");
   OpenInBrowser(url);
   std::string line;
   while (true) {
@@ -77,7 +81,7 @@ bool SignInByPerson(UploaderHandle& uploader, const std::string& url) {
     }
     const std::string answer = Trimmed(line);
     if (answer.empty()) continue;
-    const WideText given = ToWide(byTitle ? AsPageTitle(answer) : answer);
+    const WideText given = ToWide(AsAnswer(service, answer));
     int32_t signedIn = 0;
     if (uploader->HandleRedirect(given.c_str(), &signedIn) == 1) return signedIn == 1;
     std::cerr << "That is not " << service.title << "'s answer yet; paste "
