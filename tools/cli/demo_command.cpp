@@ -21,6 +21,8 @@ namespace {
 
 using onlineupload::sandbox::Sandbox;
 
+constexpr uint64_t kWatchableRate = 512 * 1024;  // bytes a second: the sample takes 1.6 s
+
 struct DemoResult {
   const ServiceInfo* service;
   std::string outcome;  // the watch address, or why there is none
@@ -105,12 +107,17 @@ int Demo(const DemoOptions& options) {
   std::cout << "sample video: " << sample << " (" << ByteSize(sampleSize) << ")\n"
             << "Sign-ins stay in this process; nothing is written to the token store.\n";
 
+  // Loopback is so fast that a bar on a terminal would jump from 0 to 100%; held to a rate a
+  // person can watch unless --max-rate says otherwise.
+  const uint64_t rate = options.maxRate != 0         ? options.maxRate
+                        : isatty(STDERR_FILENO) == 1 ? kWatchableRate
+                                                     : 0;
   std::vector<DemoResult> results;
   for (const ServiceInfo& service : Services()) {
     std::cout << "\n" << service.title << "\n" << std::flush;
     DemoResult result{&service, "", false};
     try {
-      result.outcome = RunService(sandbox, service, sample, options.maxRate);
+      result.outcome = RunService(sandbox, service, sample, rate);
     } catch (const Unavailable&) {
       result.outcome = "not in this build yet (its uploader gives no sign-in address)";
       std::cout << "  skipped: " << result.outcome << "\n";

@@ -169,7 +169,9 @@ int Run(int argc, char** argv) {
   addSandboxOptions(show);
   show->add_flag("--keep", demo.keep,
                  "leave the sandbox running for the dashboard (stop with Ctrl-C)");
-  show->add_option("--max-rate", rate, "send at most this many bytes a second (e.g. 500k)");
+  show->add_option("--max-rate", rate,
+                   "send at most this many bytes a second (default on a terminal: 512k, so that "
+                   "the bars can be watched)");
   show->callback([&] {
     demo.sandbox = sandbox;
     demo.maxRate = ParseRate(rate);
