@@ -1,10 +1,15 @@
 // account_commands.cpp - login, logout and whoami: signing in, forgetting a stored sign-in and
 // naming the signed-in account.
+#include "account_commands.h"
+
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "commands.h"
 #include "failure.h"
+#include "operations.h"
+#include "sign_in.h"
+#include "token_store.h"
+#include "uploader_handle.h"
 
 namespace cli {
 

@@ -1,6 +1,8 @@
 // demo_command.cpp - onlineupload demo: the sandbox in-process, a sample video, and every service
 // the build offers signed in, asked for limits and categories, uploaded to and (YouTube) given a
 // playlist, with the watch addresses and the dashboard at the end.
+#include "demo_command.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,11 +12,14 @@
 #include <vector>
 
 #include "cancel_signal.h"
-#include "commands.h"
 #include "failure.h"
+#include "operations.h"
 #include "sample_video.h"
 #include "sandbox/sandbox.h"
 #include "sandbox_banner.h"
+#include "service_table.h"
+#include "sign_in.h"
+#include "uploader_handle.h"
 
 namespace cli {
 namespace {

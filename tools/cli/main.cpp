@@ -7,10 +7,14 @@
 #include <functional>
 #include <iostream>
 
+#include "account_commands.h"
 #include "cancel_signal.h"
-#include "commands.h"
+#include "demo_command.h"
 #include "failure.h"
 #include "rate_text.h"
+#include "sandbox_command.h"
+#include "service_commands.h"
+#include "upload_commands.h"
 
 namespace {
 

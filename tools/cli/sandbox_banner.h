@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "commands.h"
 #include "sandbox/sandbox.h"
+#include "sandbox_command.h"
 
 namespace cli {
 

@@ -1,12 +1,13 @@
 // sandbox_command.cpp - onlineupload sandbox: the service emulator in the foreground, with the
 // settings a shell, a host program or curl needs to reach it.
+#include "sandbox_command.h"
+
 #include <signal.h>
 
 #include <cstring>
 #include <iostream>
 #include <string>
 
-#include "commands.h"
 #include "failure.h"
 #include "sandbox/sandbox.h"
 #include "sandbox_banner.h"

@@ -1,11 +1,16 @@
 // service_commands.cpp - limits and categories: what the account may upload and which
 // categories the service offers.
+#include "service_commands.h"
+
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "commands.h"
 #include "failure.h"
+#include "operations.h"
+#include "sign_in.h"
+#include "token_store.h"
+#include "uploader_handle.h"
 
 namespace cli {
 namespace {

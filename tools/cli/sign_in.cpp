@@ -52,8 +52,8 @@ std::string Trimmed(const std::string& text) {
 // A whole answer (an address, a page title, a parameter) stands for itself; a bare code is
 // given the form the service's answer carries it in.
 std::string AsAnswer(const ServiceInfo& service, const std::string& answer) {
-  const bool bare = answer.find_first_of(" =") == std::string::npos &&
-                    answer.find("://") == std::string::npos;
+  const bool bare =
+      answer.find_first_of(" =") == std::string::npos && answer.find("://") == std::string::npos;
   return bare && service.bareAnswerPrefix != nullptr ? service.bareAnswerPrefix + answer : answer;
 }
 

@@ -1,11 +1,16 @@
 // upload_commands.cpp - upload and the playlist commands: publishing a file with progress, and
 // putting videos into playlists.
+#include "upload_commands.h"
+
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "commands.h"
 #include "failure.h"
+#include "operations.h"
+#include "sign_in.h"
+#include "token_store.h"
+#include "uploader_handle.h"
 
 namespace cli {
 namespace {
