@@ -75,6 +75,9 @@ int Run(int argc, char** argv) {
   CLI::App app{"onlineupload - publish a video on Dailymotion, Facebook, Vimeo or YouTube"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "onlineupload 0.1.0");
+  app.footer(
+      "Every command has --help. Exit codes: 0 success, 1 failure, 2 wrong usage, 130 cancelled "
+      "(Ctrl-C).\nTry it without an account: `onlineupload demo`.");
   Parsed parsed;
   std::function<int()> action;
 
