@@ -29,6 +29,16 @@ dailymotion | youtube)
   ;;
 esac
 
+run limits "$service" --json $sign_in
+[ "$status" = 0 ] || fail "limits: exit $status: $(cat "$work/err")"
+case $service in  # what each service reports; null where it has no such value
+dailymotion) expected='"max_bytes":2147483648.0,"max_seconds":1200.0' ;;
+facebook) expected='"max_bytes":[0-9.]*,"max_seconds":[0-9.]*' ;;
+vimeo) expected='"max_bytes":[0-9.]*,"max_seconds":null' ;;
+youtube) expected='"max_bytes":null,"max_seconds":[0-9.]*' ;;
+esac
+grep -q "^{$expected,\"service\":\"$service\"}\$" "$work/out" || fail "limits: $(cat "$work/out")"
+
 category=""
 run categories "$service" --json
 [ "$status" = 0 ] || fail "categories: exit $status: $(cat "$work/err")"
