@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "failure.h"
@@ -13,6 +14,22 @@
 #include "sandbox_banner.h"
 
 namespace cli {
+namespace {
+
+using onlineupload::sandbox::Request;
+
+// One line per request; the query is left out because it carries tokens and secrets.
+void LogRequest(const Request& request, int status) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::cerr << (request.method.empty() ? "-" : request.method) << " "
+            << (request.secure ? "https://" : "http://")
+            << (request.Host().empty() ? "-" : request.Host())
+            << (request.path.empty() ? "/" : request.path) << " "
+            << (status == 0 ? std::string("(no answer)") : std::to_string(status)) << std::endl;
+}
+
+}  // namespace
 
 int RunSandbox(const SandboxOptions& options) {
   // Blocked before the server threads start, so that they inherit the mask and only sigwait
@@ -25,6 +42,7 @@ int RunSandbox(const SandboxOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   onlineupload::sandbox::Sandbox sandbox(SandboxSettings(options));
+  sandbox.SetReporter(LogRequest);
   if (!sandbox.Start())
     throw Failure("the sandbox cannot start (ports in use, or the data directory is not writable)");
   std::cout << SandboxBanner(sandbox) << "# stop with Ctrl-C" << std::endl;
