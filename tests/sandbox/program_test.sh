@@ -88,6 +88,11 @@ code=$(curl -s -o /dev/null -w '%{http_code}' -H 'Host: unknown.example' "http:/
 [ "$code" = 404 ] || { echo "unknown host answered $code"; exit 1; }
 grep -q 'www.facebook.com/dialog/oauth' "$err" || { echo "requests are not logged"; cat "$err"; exit 1; }
 
+key=$(sed -n 's/^# dailymotion: API key \([0-9a-f]*\),.*/\1/p' "$out")
+page=$(curl -s --cacert "$ca" $options \
+  "https://api.dailymotion.com/oauth/authorize?response_type=code&client_id=$key&redirect_uri=http://www.dailymotion.com/en&scope=read+write&display=popup")
+echo "$page" | grep -q 'Allow' || { echo "no Dailymotion consent page for key '$key': $page"; exit 1; }
+
 kill -INT "$pid"
 wait "$pid"
 [ ! -e "$data" ] || { echo "data directory $data left behind"; exit 1; }

@@ -69,7 +69,8 @@ TEST_P(UploaderTest, BeforeAnyUploadNothingIsReported) {
 
   OU_WCHAR url[16] = {u'k', 0};
   uploader->GetVideoUrl(url);
-  EXPECT_EQ(Text(url), Name() == "YouTube" ? u"" : u"k") << "YouTube writes an empty address";
+  // Dailymotion and YouTube write the empty text of their missing video address.
+  EXPECT_EQ(Text(url), Name() == "Dailymotion" || Name() == "YouTube" ? u"" : u"k");
   EXPECT_EQ(uploader->GetAuthorizeUrl(nullptr), 0);
   int32_t signedIn = 7;
   EXPECT_EQ(uploader->HandleRedirect(nullptr, &signedIn), 0);
@@ -114,8 +115,9 @@ TEST_P(UploaderTest, OfferedAndFixedAnswers) {
   }
   EXPECT_EQ(uploader->GetRefreshToken() == nullptr, e.refreshTokenIsNull);
   if (!e.refreshTokenIsNull) {
-    // YouTube keeps the token it was given, also when it could not be used.
-    EXPECT_EQ(Text(uploader->GetRefreshToken()), Name() == "YouTube" ? u"stored" : u"");
+    // Dailymotion and YouTube keep the token they were given, also when it could not be used.
+    EXPECT_EQ(Text(uploader->GetRefreshToken()),
+              Name() == "Dailymotion" || Name() == "YouTube" ? u"stored" : u"");
   }
 
   OU_WCHAR token[64] = {u'q', 0};

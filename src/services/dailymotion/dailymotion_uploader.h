@@ -1,4 +1,5 @@
-// dailymotion_uploader.h - the Dailymotion uploader.
+// dailymotion_uploader.h - the Dailymotion uploader: OAuth 2.0 sign-in, upload to an address the
+// API hands out, then the video's creation, properties and tags before the host hears of the end.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ namespace onlineupload {
 class DailyMoUploader final : public UploaderBase, public BackgroundUploadProgress {
  public:
   explicit DailyMoUploader(UploadProgress* sink);
+  ~DailyMoUploader() override;  // the upload thread ends before the fields its hook reads go
 
   void SetClientId(const OU_WCHAR* clientId) override;
   void SetClientSecret(const OU_WCHAR* clientSecret) override;
@@ -31,13 +33,33 @@ class DailyMoUploader final : public UploaderBase, public BackgroundUploadProgre
   const OU_WCHAR* GetRefreshToken() override;
   OU_FLAG GetAccessToken(OU_WCHAR* buffer) override;
 
+  // The relay's completion: publishes the uploaded file, then tells the host.
   void OnUploadComplete(OU_STATUS result) override;
 
  private:
-  CategoryList categories;
+  void ExchangeAuthorizationCode();
+  bool RefreshAccessToken();
+  void ReadTokens(const std::string& answer);
+  void RequestUploadAddress();
+  void SetUploadAddress();
+  bool CreateVideo();
+  void SetVideoProperties();
+  void SetVideoTags();
+
   std::u16string grantedScope;
-  std::u16string refreshToken;
+  std::u16string category;
+  std::u16string tags;
+  std::u16string privacy;
   std::string accessToken;
+  std::string authorizationCode;
+  std::string uploadAddress;
+  std::string uploadedFileUrl;
+  std::string videoId;
+  std::string refreshToken;
+  std::u16string title;
+  std::u16string description;
+  std::u16string refreshTokenWide;
+  CategoryList categories;
 };
 
 }  // namespace onlineupload

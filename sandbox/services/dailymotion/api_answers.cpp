@@ -1,0 +1,35 @@
+// api_answers.cpp - the answer forms of the Dailymotion API: its error object, the OAuth errors of
+// the token endpoint, and JSON strings with slashes escaped the way its encoder writes them.
+#include "sandbox/services/dailymotion/api_answers.h"
+
+#include "sandbox/responses.h"
+#include "sandbox/web_text.h"
+
+namespace onlineupload::sandbox::dailymotion {
+
+Response ApiError(int status, const std::string& type, const std::string& message) {
+  return JsonResponse(status, "{\"error\":{\"code\":" + std::to_string(status) + ",\"message\":" +
+                                  JsonString(message) + ",\"type\":" + JsonString(type) + "}}");
+}
+
+Response InvalidTokenError(const std::string& message) {
+  Response response = ApiError(401, "invalid_token", message);
+  response.headers.push_back(
+      {"WWW-Authenticate", "OAuth realm=\"Dailymotion\", error=\"invalid_token\""});
+  return response;
+}
+
+Response OAuthError(int status, const std::string& error, const std::string& description) {
+  return JsonResponse(status, "{\"error\":" + JsonString(error) +
+                                  ",\"error_description\":" + JsonString(description) + "}");
+}
+
+Response ApiAnswer(std::string json) { return JsonResponse(200, std::move(json)); }
+
+std::string JsonStringEscapedSlashes(const std::string& text) {
+  std::string json;
+  for (char c : JsonString(text)) json += c == '/' ? std::string("\\/") : std::string(1, c);
+  return json;
+}
+
+}  // namespace onlineupload::sandbox::dailymotion

@@ -1,0 +1,81 @@
+// dailymotion_service.cpp - the emulated Dailymotion: OAuth 2.0 and the REST API on the API host,
+// the upload server, the redirect page and watch pages on the web host.
+#include "sandbox/services/dailymotion/dailymotion_service.h"
+
+#include "sandbox/services/dailymotion/api_answers.h"
+#include "sandbox/services/dailymotion/channels.h"
+#include "sandbox/services/dailymotion/dailymotion_settings.h"
+#include "sandbox/services/dailymotion/file_upload.h"
+#include "sandbox/services/dailymotion/oauth_authorize.h"
+#include "sandbox/services/dailymotion/oauth_token.h"
+#include "sandbox/services/dailymotion/upload_server.h"
+#include "sandbox/services/dailymotion/video_create.h"
+#include "sandbox/services/dailymotion/video_object.h"
+#include "sandbox/services/dailymotion/web_pages.h"
+
+namespace onlineupload::sandbox::dailymotion {
+namespace {
+
+Response NotFound() { return ApiError(404, "not_found", "Not found: no such object or method."); }
+
+// Everything but the public channel list carries codes, secrets or tokens: TLS only.
+Response ApiCall(const Request& request, ServiceContext& context) {
+  if (request.path == "/channels") return ChannelList(request, context);
+  using Endpoint = Response (*)(const Request&, ServiceContext&);
+  Endpoint endpoint = nullptr;
+  if (request.path == "/oauth/authorize") endpoint = AuthorizePage;
+  if (request.path == "/oauth/token") endpoint = TokenEndpoint;
+  if (request.path == "/file/upload") endpoint = FileUploadAddress;
+  if (request.path == "/videos") endpoint = CreateVideo;
+  const bool videoObject = request.path.starts_with("/video/") && request.path.size() > 7 &&
+                           request.path.find('/', 7) == std::string::npos;
+  if (endpoint == nullptr && !videoObject) return NotFound();
+  if (!request.secure)
+    return ApiError(400, "invalid_request", "This call is served over HTTPS only.");
+  if (videoObject) return VideoObject(request, request.path.substr(7), context);
+  return endpoint(request, context);
+}
+
+Response UploadHost(const Request& request, ServiceContext& context) {
+  if (request.path == "/upload") return ReceiveUpload(request, context);
+  return NotFound();
+}
+
+}  // namespace
+
+std::string DailymotionService::Name() const { return kServiceName; }
+
+std::vector<std::string> DailymotionService::Hosts() const {
+  return {kApiHost, kWebHost, kUploadHost};
+}
+
+std::vector<Account> DailymotionService::DemoAccounts() const {
+  return dailymotion::DemoAccounts();
+}
+
+std::vector<std::string> DailymotionService::DemoCredentials() const {
+  const Application& application = DemoApplication();
+  return {"API key " + application.key + ", secret " + application.secret + ", redirect " +
+          application.redirectUri};
+}
+
+std::optional<Response> DailymotionService::Handle(const Request& request,
+                                                   ServiceContext& context) {
+  const std::string host = request.Host();
+  if (host == kWebHost) return WebPage(request, context);
+  if (host == kUploadHost) return UploadHost(request, context);
+  return ApiCall(request, context);
+}
+
+std::optional<std::string> DailymotionService::FollowConsent(const Request& dialog, bool allow,
+                                                             const std::string& account,
+                                                             ServiceContext& context) {
+  if (dialog.Host() != kApiHost || dialog.path != "/oauth/authorize") return std::nullopt;
+  return DecideAuthorization(dialog, allow, account, context);
+}
+
+std::string DailymotionService::WatchUrl(const StoredVideo& video) const {
+  return WatchPageAddress(video.id);
+}
+
+}  // namespace onlineupload::sandbox::dailymotion

@@ -1,0 +1,16 @@
+// video_object.h - /video/<id> on the API host: a video's fields (GET) and the owner's changes of
+// title, channel, description, publication, privacy and tags (POST).
+#pragma once
+
+#include <string>
+
+#include "sandbox/emulated_service.h"
+
+namespace onlineupload::sandbox::dailymotion {
+
+Response VideoObject(const Request& request, const std::string& id, ServiceContext& context);
+
+// "http://www.dailymotion.com/video/ID"
+std::string WatchPageAddress(const std::string& id);
+
+}  // namespace onlineupload::sandbox::dailymotion

@@ -1,0 +1,23 @@
+// dailymotion_api.h - one call to the Dailymotion API over TLS, its header blocks and the
+// form-value encoding of its bodies.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "net/service_call.h"
+
+namespace onlineupload::dailymotion {
+
+inline constexpr std::string_view kFormHeader = "Content-Type: application/x-www-form-urlencoded\n";
+
+// The form header followed by "Authorization: OAuth " and the token, without a line end.
+std::string AuthorizedHeaders(std::string_view accessToken);
+
+ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_view headers,
+                      std::string_view body);
+
+// A wide value as UTF-8 in percent form; a value too long for the bounded encoder goes out whole.
+std::string EncodeFormValue(std::u16string_view value);
+
+}  // namespace onlineupload::dailymotion
