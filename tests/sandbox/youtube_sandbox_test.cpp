@@ -6,6 +6,7 @@
 #include "raw_client.h"
 #include "sandbox/sandbox.h"
 #include "sandbox/web_text.h"
+#include "support/random_content.h"
 #include "support/sandbox_fixture.h"
 
 namespace onlineupload::sandbox {
@@ -451,6 +452,27 @@ TEST_F(YouTubeSandboxTest, TheDocumentedMultipartRelatedFormIsAcceptedToo) {
     SCOPED_TRACE(c.name);
     ExpectGDataError(upload(c.type, c.body), 400, "ParseException");
   }
+}
+
+TEST_F(YouTubeSandboxTest, TheMultipartRelatedFormCarriesAVideoTooLargeForMemory) {
+  const std::string access = SignIn().first;
+  const std::string video =
+      onlineupload::testing::RandomContent(onlineupload::testing::kBeyondMemoryUploadSize, 4);
+  const std::string body =
+      "--f93dcbA3\r\nContent-Type: application/atom+xml; charset=UTF-8\r\n\r\n" +
+      UploadEntry("Beach", "Sports") + "\r\n--f93dcbA3\r\nContent-Type: video/quicktime\r\n\r\n" +
+      video + "\r\n--f93dcbA3--\r\n";
+  const auto answer = Https("uploads.gdata.youtube.com",
+                            Post("uploads.gdata.youtube.com", "/feeds/api/users/default/uploads",
+                                 "multipart/related; boundary=f93dcbA3", body,
+                                 Authorized(access) + "Slug: beach.mov\r\n"));
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 201) << answer->body;
+  const std::vector<StoredVideo> videos = Sandbox().Store().Videos("youtube");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].contentType, "video/quicktime");
+  EXPECT_EQ(videos[0].size, video.size());
+  EXPECT_TRUE(onlineupload::testing::FileContent(videos[0].filePath) == video);
 }
 
 TEST_F(YouTubeSandboxTest, TheDirectUploadRefusesWhatYouTubeRefuses) {

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "support/local_servers.h"
 #include "support/named_pipe.h"
+#include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -259,6 +260,19 @@ TEST_F(FacebookUploaderTest, UploadPublishesTheVideoWithItsUtf8TitleAndDescripti
   EXPECT_EQ(videos[0].contentType, "application/octet-stream");
   EXPECT_EQ(uploads[0].path, "/me/videos");
   EXPECT_EQ(uploads[0].query, AccessToken());
+}
+
+TEST_F(FacebookUploaderTest, AFileTooLargeForTheSandboxsMemoryIsStoredByteForByte) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string content = testing::RandomContent(testing::kBeyondMemoryUploadSize, 1);
+  ASSERT_EQ(uploader->Upload(u"Large", u"", u"", u"", u"", Abi(Wide(WriteVideo(content)))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 200) << Response();
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].size, content.size());
+  EXPECT_TRUE(testing::FileContent(videos[0].filePath) == content);
 }
 
 TEST_F(FacebookUploaderTest, AnExpiredTokenFailsAtTheServiceWithStatusAndBodyVisible) {

@@ -1,4 +1,4 @@
-// large_upload_sandbox_test.cpp - a file of hundreds of MiB through the Facebook uploader into the
+// large_upload_sandbox_test.cpp - a file of hundreds of MiB through each uploader into the
 // in-process sandbox: it arrives intact, and neither side holds it in memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "net/service_call.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "support/local_servers.h"
 #include "support/peak_memory.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
@@ -62,9 +64,60 @@ bool SameContent(const std::string& first, const std::string& second) {
   return a.eof() && b.eof();
 }
 
-class LargeUploadSandboxTest : public testing::SandboxTest {};
+// A page fetched as the host's browser would, by its address.
+ServiceAnswer Fetch(const std::string& address) {
+  const bool secure = address.starts_with("https://");
+  const std::string rest = address.substr(secure ? 8 : 7);
+  ServiceCall call;
+  call.host = rest.substr(0, rest.find('/'));
+  call.port = secure ? 443 : 80;
+  call.path = rest.substr(call.host.size());
+  return PerformServiceCall(call);
+}
 
-TEST_F(LargeUploadSandboxTest, HundredsOfMebibytesArriveIntactThroughBoundedMemory) {
+std::string PageTitle(const std::string& html) {
+  const size_t start = html.find("<title>") + 7;
+  return html.substr(start, html.find("</title>") - start);
+}
+
+struct LargeUploadCase {
+  const char* service;  // as the store names it
+  IOnlineUploader* (*create)(UploadProgress*);
+  void (*release)(IOnlineUploader*);
+  const char* account;      // one whose limits take the file; empty: the service's first
+  bool signsInByPageTitle;  // the uploader gets the approval page's title, not its address
+  const char16_t* category;
+  int32_t uploadStatus;  // the HTTP status of a successful upload
+};
+
+const LargeUploadCase kServices[] = {
+    {"facebook", CreateFacebookUploader, ReleaseFacebookUploader, "", false, u"", 200},
+    {"vimeo", CreateVimeoUploader, ReleaseVimeoUploader, "Plus Member", false, u"", 200},
+    {"youtube", CreateYouTubeUploader, ReleaseYouTubeUploader, "", true, u"Travel", 201},
+};
+
+class LargeUploadSandboxTest : public testing::SandboxTest,
+                               public ::testing::WithParamInterface<LargeUploadCase> {
+ protected:
+  // The browser part of the sign-in, its outcome handed to the uploader.
+  void SignIn(IOnlineUploader* uploader) {
+    OU_WCHAR dialog[320];
+    ASSERT_EQ(uploader->GetAuthorizeUrl(dialog), 1);
+    std::string next = Sandbox().FollowConsent(
+        platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(dialog)), true,
+        GetParam().account);
+    ASSERT_FALSE(next.empty());
+    if (GetParam().signsInByPageTitle) next = PageTitle(Fetch(next).body);
+    int32_t signedIn = 0;
+    ASSERT_EQ(uploader->HandleRedirect(Abi(platform::ConvertUtf8ToWide(next)), &signedIn), 1);
+    ASSERT_EQ(signedIn, 1);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryService, LargeUploadSandboxTest, ::testing::ValuesIn(kServices),
+                         [](const auto& info) { return std::string(info.param.service); });
+
+TEST_P(LargeUploadSandboxTest, HundredsOfMebibytesArriveIntactThroughBoundedMemory) {
   // Sanitizers keep freed blocks in quarantine, which says nothing about the sandbox's memory.
   if (kSanitized) GTEST_SKIP() << "memory figures are taken from the plain build";
   testing::TemporaryDirectory files;
@@ -72,29 +125,26 @@ TEST_F(LargeUploadSandboxTest, HundredsOfMebibytesArriveIntactThroughBoundedMemo
   ASSERT_TRUE(WriteSparseFile(path));
 
   testing::RecordingSink sink;
-  IOnlineUploader* uploader = CreateFacebookUploader(&sink);
+  IOnlineUploader* uploader = GetParam().create(&sink);
   ASSERT_NE(uploader, nullptr);
-  OU_WCHAR dialog[320];
-  ASSERT_EQ(uploader->GetAuthorizeUrl(dialog), 1);
-  const std::string redirect = Sandbox().FollowConsent(
-      platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(dialog)), true);
-  int32_t signedIn = 0;
-  ASSERT_EQ(uploader->HandleRedirect(Abi(platform::ConvertUtf8ToWide(redirect)), &signedIn), 1);
-  ASSERT_EQ(signedIn, 1);
+  SignIn(uploader);
+  if (HasFatalFailure()) return GetParam().release(uploader);
 
+  const testing::ScopedEnvironment workFiles("TMPDIR", files.Path());
   const testing::PeakMemoryWatch watch;
-  ASSERT_EQ(uploader->Upload(u"film", u"", u"", u"", u"", Abi(platform::ConvertUtf8ToWide(path))),
+  ASSERT_EQ(uploader->Upload(u"film", u"", u"", GetParam().category, u"",
+                             Abi(platform::ConvertUtf8ToWide(path))),
             1);
   EXPECT_EQ(uploader->WaitForUpload(), 0);
-  EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), GetParam().uploadStatus);
   const std::optional<uint64_t> growth = watch.PeakGrowth();
-  ReleaseFacebookUploader(uploader);
+  GetParam().release(uploader);
 
-  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("facebook");
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos(GetParam().service);
   ASSERT_EQ(videos.size(), 1u);
   EXPECT_EQ(videos[0].size, kFileSize);
   EXPECT_TRUE(SameContent(videos[0].filePath, path));
-  // The body file of the upload went with its request.
+  // The body file of the upload went with its request (or, at Vimeo, with the stored video).
   const std::string incoming = Sandbox().DataDirectory() + "/incoming";
   EXPECT_TRUE(!std::filesystem::exists(incoming) || std::filesystem::is_empty(incoming));
   if (!growth) GTEST_SKIP() << "this system does not tell the peak resident memory";

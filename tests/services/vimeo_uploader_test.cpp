@@ -3,6 +3,7 @@
 // completions, and two processes signing in within the same second.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "services/vimeo/oauth_signature.h"
+#include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -320,6 +322,25 @@ TEST_F(VimeoUploaderTest, TheTransferCarriesTheTicketChunkAndFileAndTheWatchPage
 
   sink.CancelAtQuestion(sink.CancelQuestions() + 1);
   EXPECT_EQ(VideoUrl(), "-") << "a host that cancelled gets no address";
+}
+
+TEST_F(VimeoUploaderTest, AFileTooLargeForTheSandboxsMemoryIsStoredByteForByte) {
+  ASSERT_EQ(SignIn(), 1);
+  const std::string content = testing::RandomContent(testing::kBeyondMemoryUploadSize, 2);
+  const std::string path = files.WriteFile("large.mov", content);
+  ASSERT_EQ(uploader->Upload(u"Large", u"", u"", u"", u"false", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+  EXPECT_NE(Response().find("stat=\"ok\""), std::string::npos) << Response();
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("vimeo");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(VideoUrl(), "http://vimeo.com/" + videos[0].id);
+  EXPECT_EQ(videos[0].size, content.size());
+  EXPECT_TRUE(testing::FileContent(videos[0].filePath) == content);
+  // Once the video is stored, the sandbox keeps no other copy of the upload.
+  const std::string incoming = Sandbox().DataDirectory() + "/incoming";
+  EXPECT_TRUE(!std::filesystem::exists(incoming) || std::filesystem::is_empty(incoming));
 }
 
 TEST_F(VimeoUploaderTest, AFailedTransferStillClosesTheTicketAndReportsItsFailureUnchanged) {

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "sandbox/multipart.h"
 #include "support/local_servers.h"
+#include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -454,6 +455,22 @@ TEST_F(YouTubeUploaderTest, TheUploadRequestByteForByte) {
   EXPECT_EQ(form.parts[1].filename, "holiday clip.mp4");
   EXPECT_EQ(form.parts[1].contentType, "application/octet-stream");
   EXPECT_EQ(form.parts[1].content.size(), 40002u);
+}
+
+TEST_F(YouTubeUploaderTest, AFileTooLargeForTheSandboxsMemoryIsStoredByteForByte) {
+  SignIn();
+  const std::string content = testing::RandomContent(testing::kBeyondMemoryUploadSize, 3);
+  const std::string path = files.WriteFile("large.mp4", content);
+  testing::ScopedEnvironment entryFiles("TMPDIR", entryDirectory);
+  ASSERT_EQ(uploader->Upload(u"Large", u"", u"", u"Travel", u"", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 201);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("youtube");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(VideoUrl(), "http://www.youtube.com/watch?v=" + videos[0].id);
+  EXPECT_EQ(videos[0].size, content.size());
+  EXPECT_TRUE(testing::FileContent(videos[0].filePath) == content);
 }
 
 TEST_F(YouTubeUploaderTest, OneEntryFileAtATimeAndNoneAfterRelease) {

@@ -58,12 +58,12 @@ Response CompleteUpload(const RestCall& call) {
   video.id = call.context.store.NewNumericId(8);
   video.accountId = call.account.id;
   const std::string* fileName = call.request.Find("filename");
-  video.fileName = fileName != nullptr ? *fileName : ticket->fileName;
-  video.contentType = ticket->contentType;
+  video.fileName = fileName != nullptr ? *fileName : ticket->file.filename.value_or("");
+  video.contentType = ticket->file.contentType;
   video.metadata["privacy"] = "anybody";
   video.metadata["tags"] = "";
   video.metadata["ticket"] = ticket->id;
-  const auto stored = call.context.store.AddVideo(video, ticket->content);
+  const auto stored = call.context.store.AddVideo(video, ticket->file);
   if (!stored) return RspFail(kInvalidTicket, "The video could not be stored.");
   return RspOk("<ticket" + XmlAttribute("id", ticket->id) + XmlAttribute("video_id", stored->id) +
                "/>");

@@ -41,7 +41,6 @@ Response UploadEndpoint(const Request& request, TicketTable& tickets) {
   if (request.path != "/upload")
     return Refused(404, kMethodNotFound, "The upload server has no endpoint " + request.path + ".");
   if (request.method != "POST") return Refused(405, kInvalidParameter, "Files are sent with POST.");
-  // Wherever the server keeps the body: a long one is in its file, not in request.body.
   const MultipartForm form = ParseMultipart(request);
   if (!form.Ok())
     return Refused(400, kInvalidParameter, "Malformed multipart/form-data body: " + form.error);
@@ -63,14 +62,10 @@ Response UploadEndpoint(const Request& request, TicketTable& tickets) {
   if (file->Size() > ticket->maxFileSize)
     return Refused(413, kFileTooLarge,
                    "The ticket allows " + std::to_string(ticket->maxFileSize) + " bytes.");
-  const uint64_t size = file->Size();
-  std::string content(file->content);
-  if (file->file && !file->file->ReadAt(file->fileOffset, file->fileLength, content))
-    return Refused(500, kInvalidParameter, "The file could not be read back.");
-  if (!tickets.Receive(ticketId, std::move(content), *file->filename, file->contentType))
+  if (!tickets.Receive(ticketId, *file))
     return Refused(400, kInvalidTicket, "The ticket is unknown or completed already.");
   return RspOk("<ticket" + XmlAttribute("id", ticketId) + XmlAttribute("chunk_id", "0") +
-               XmlAttribute("size", std::to_string(size)) + "/>");
+               XmlAttribute("size", std::to_string(file->Size())) + "/>");
 }
 
 }  // namespace onlineupload::sandbox::vimeo

@@ -23,15 +23,19 @@ std::optional<UploadTicket> TicketTable::Find(const std::string& id) const {
   return found->second;
 }
 
-bool TicketTable::Receive(const std::string& id, std::string content, std::string fileName,
-                          std::string contentType) {
+bool TicketTable::Receive(const std::string& id, const MultipartPart& file) {
+  MultipartPart kept = file;
+  std::shared_ptr<const std::string> held;
+  if (!file.file) {
+    held = std::make_shared<const std::string>(file.content);
+    kept.content = *held;
+  }
   std::lock_guard<std::mutex> lock(mutex);
   const auto found = tickets.find(id);
   if (found == tickets.end() || found->second.completed) return false;
   found->second.received = true;
-  found->second.content = std::move(content);
-  found->second.fileName = std::move(fileName);
-  found->second.contentType = std::move(contentType);
+  found->second.file = std::move(kept);
+  found->second.heldContent = std::move(held);
   return true;
 }
 
@@ -45,8 +49,9 @@ std::optional<UploadTicket> TicketTable::Complete(const std::string& id,
   }
   found->second.completed = true;
   UploadTicket completed = found->second;
-  found->second.content.clear();
-  found->second.content.shrink_to_fit();
+  // The returned copy alone keeps the file now: it goes once the video is stored.
+  found->second.file = MultipartPart();
+  found->second.heldContent.reset();
   return completed;
 }
 

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "sandbox/multipart.h"
 
 namespace onlineupload::sandbox::vimeo {
 
@@ -16,19 +19,19 @@ struct UploadTicket {
   uint64_t maxFileSize = 0;
   bool received = false;   // a whole file arrived
   bool completed = false;  // upload.complete made a video of it
-  std::string content;
-  std::string fileName;  // the file part's filename
-  std::string contentType;
+  // The file part that arrived. A content too long for memory stays in the upload's body file,
+  // which the part keeps on disk until the video is stored; a shorter one is held in memory.
+  MultipartPart file;
+  std::shared_ptr<const std::string> heldContent;  // what file.content points into, if anything
 };
 
 class TicketTable {
  public:
   UploadTicket Open(const std::string& accountId, uint64_t maxFileSize);
   std::optional<UploadTicket> Find(const std::string& id) const;
-  // Keeps a whole file for an open ticket (a later file replaces it); false when the ticket is
-  // unknown or already completed.
-  bool Receive(const std::string& id, std::string content, std::string fileName,
-               std::string contentType);
+  // Keeps the file part of a whole upload for an open ticket (a later file replaces it); false
+  // when the ticket is unknown or already completed.
+  bool Receive(const std::string& id, const MultipartPart& file);
   // Marks a received ticket of accountId completed and hands over its file.
   std::optional<UploadTicket> Complete(const std::string& id, const std::string& accountId);
 

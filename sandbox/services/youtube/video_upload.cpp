@@ -56,45 +56,53 @@ std::optional<Response> ReadEntry(const XmlElement& entry, StoredVideo& video) {
   return std::nullopt;
 }
 
+// The entry's text and the video part, whose content points into the request's body or into
+// held, or stayed in the body's file.
 struct UploadParts {
-  std::string_view entry;
-  std::string_view video;
-  std::string videoType;
-  const MultipartPart* videoPart = nullptr;  // the form's part, which may stay in the body file
+  std::string entry;
+  MultipartPart video;
+  std::vector<std::shared_ptr<const std::string>> held;
 };
 
 std::optional<Response> PartsRefused(const std::string& reason) {
   return GDataError(400, "GData", "ParseException", reason);
 }
 
+// The entry part's text; nullopt when it is too long to have been read into memory.
+std::optional<std::string> EntryText(const MultipartPart& atom) {
+  if (atom.file) return std::nullopt;
+  return std::string(atom.content);
+}
+
 // multipart/form-data, as the library sends it: the entry named "xml", then the video named as
 // the Slug.
 std::optional<Response> ReadFormParts(const Request& request, const std::string& slug,
-                                      MultipartForm& form, UploadParts& parts) {
-  form = ParseMultipart(request);  // wherever the server keeps the body
+                                      UploadParts& parts) {
+  const MultipartForm form = ParseMultipart(request);
   if (!form.Ok()) return PartsRefused(form.error);
   if (form.parts.size() != 2) return PartsRefused("Expected the Atom entry and the video.");
   const MultipartPart& atom = form.parts[0];
   if (atom.name != "xml" || MediaType(atom.contentType) != "application/atom+xml")
     return PartsRefused("The first part must be the Atom entry, named xml, application/atom+xml.");
-  if (atom.file) return PartsRefused("The Atom entry is too long.");
   const MultipartPart& media = form.parts[1];
   if (!media.filename || media.name != slug)
     return PartsRefused("The second part must be the video file, named as the Slug header.");
-  parts = UploadParts{atom.content, media.content, media.contentType, &media};
+  const auto entry = EntryText(atom);
+  if (!entry) return PartsRefused("The Atom entry is too long.");
+  parts = UploadParts{*entry, media, form.held};
   return std::nullopt;
 }
 
 // multipart/related, as the service's documentation gives it: the entry, then the video.
-std::optional<Response> ReadRelatedParts(const std::string& type, std::string_view body,
-                                         UploadParts& parts) {
-  const RelatedBody related = ParseRelatedBody(type, body);
+std::optional<Response> ReadRelatedParts(const Request& request, UploadParts& parts) {
+  const RelatedBody related = ParseRelatedBody(request);
   if (!related.error.empty()) return PartsRefused(related.error);
   if (related.parts.size() != 2 ||
       MediaType(related.parts[0].contentType) != "application/atom+xml")
     return PartsRefused("Expected the Atom entry (application/atom+xml), then the video.");
-  parts =
-      UploadParts{related.parts[0].content, related.parts[1].content, related.parts[1].contentType};
+  const auto entry = EntryText(related.parts[0]);
+  if (!entry) return PartsRefused("The Atom entry is too long.");
+  parts = UploadParts{*entry, related.parts[1], related.held};
   return std::nullopt;
 }
 
@@ -130,36 +138,26 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   if (slug == nullptr || slug->empty())
     return GDataError(400, "yt:validation", "required", "", "header", "Slug");
 
-  const std::string* typeHeader = request.Find("Content-Type");
-  const std::string type = typeHeader != nullptr ? *typeHeader : "";
+  const std::string* type = request.Find("Content-Type");
   UploadParts parts;
-  MultipartForm form;
-  std::string wholeBody;  // a long related body, read back from the server's file
-  if (MediaType(type) == "multipart/related" && request.bodyFile &&
-      !request.bodyFile->ReadAt(0, request.bodyFile->Size(), wholeBody)) {
-    return GDataError(500, "GData", "InternalServerException", "The body could not be read.");
-  }
-  const auto refusedParts =
-      MediaType(type) == "multipart/related"
-          ? ReadRelatedParts(type, request.bodyFile ? wholeBody : request.body, parts)
-          : ReadFormParts(request, *slug, form, parts);
+  const auto refusedParts = type != nullptr && MediaType(*type) == "multipart/related"
+                                ? ReadRelatedParts(request, parts)
+                                : ReadFormParts(request, *slug, parts);
   if (refusedParts) return *refusedParts;
   std::string error;
   const auto entry = ParseXmlTree(parts.entry, &error);
   if (!entry) return GDataError(400, "GData", "ParseException", error);
   StoredVideo video;
   if (auto refused = ReadEntry(*entry, video)) return *refused;
-  const uint64_t videoSize = parts.videoPart ? parts.videoPart->Size() : parts.video.size();
-  if (videoSize > account->uploadSizeLimit)
+  if (parts.video.Size() > account->uploadSizeLimit)
     return GDataError(400, "yt:validation", "too_long", "", "header", "Content-Length");
 
   video.service = kServiceName;
   video.id = UniqueVideoId(context);
   video.accountId = account->id;
   video.fileName = *slug;
-  video.contentType = parts.videoType;
-  const auto stored = parts.videoPart ? context.store.AddVideo(video, *parts.videoPart)
-                                      : context.store.AddVideo(video, parts.video);
+  video.contentType = parts.video.contentType;
+  const auto stored = context.store.AddVideo(video, parts.video);
   if (!stored)
     return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
   Response response =
