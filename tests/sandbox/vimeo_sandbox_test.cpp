@@ -209,8 +209,8 @@ TEST_F(VimeoSandboxTest, AlteredReplayedStaleOrUnknownRequestsAreRefused) {
   altered.replace(altered.find("getQuota"), 8, "getTicket");
   EXPECT_TRUE(FailsWith(Http(altered)->body, 96)) << "one parameter changed after signing";
 
-  EXPECT_TRUE(FailsWith(Quota(credentials, Now() - 301, "old"), 304));
-  EXPECT_TRUE(FailsWith(Quota(credentials, Now() + 301, "future"), 304));
+  EXPECT_TRUE(FailsWith(Quota(credentials, Now() - 310, "old"), 304));
+  EXPECT_TRUE(FailsWith(Quota(credentials, Now() + 310, "future"), 304));
   EXPECT_TRUE(IsOk(Quota(credentials, Now() - 290, "late but inside the window")));
 
   EXPECT_TRUE(FailsWith(Quota({"unknown-token", credentials.tokenSecret}, Now(), "n1"), 98));

@@ -12,6 +12,7 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "sandbox/web_text.h"
+#include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
 
@@ -339,6 +340,21 @@ TEST_F(DailymotionUploaderTest, AnUploadIsPublishedWithExactlyItsMetadataBeforeT
   const ServiceAnswer answer = PerformServiceCall(page);
   EXPECT_EQ(answer.statusCode, 200);
   EXPECT_NE(answer.body.find("Zürich 50% &amp; more"), std::string::npos) << answer.body;
+}
+
+TEST_F(DailymotionUploaderTest, AFileTooLargeForTheSandboxsMemoryIsStoredByteForByte) {
+  ASSERT_EQ(SignIn(true), 1);
+  const std::string bytes = testing::RandomContent(testing::kBeyondMemoryUploadSize, 6);
+  const std::string path = files.WriteFile("large.mp4", bytes);
+  ASSERT_EQ(uploader->Upload(u"Large", u"", u"", u"news", u"false", Abi(Wide(path))), 1);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+  const std::vector<sandbox::StoredVideo> videos = Sandbox().Store().Videos("dailymotion");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(VideoUrl(), "http://www.dailymotion.com/video/" + videos[0].id);
+  EXPECT_EQ(videos[0].size, bytes.size());
+  EXPECT_TRUE(testing::FileContent(videos[0].filePath) == bytes);
 }
 
 // Past the bounded encoder's 4094 characters a value still goes out whole, not cut or dropped.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,7 +91,11 @@ struct LargeUploadCase {
   int32_t uploadStatus;  // the HTTP status of a successful upload
 };
 
+// Names the case in test listings by its service.
+void PrintTo(const LargeUploadCase& service, std::ostream* out) { *out << service.service; }
+
 const LargeUploadCase kServices[] = {
+    {"dailymotion", CreateDailyMoUploader, ReleaseDailyMoUploader, "", false, u"news", 200},
     {"facebook", CreateFacebookUploader, ReleaseFacebookUploader, "", false, u"", 200},
     {"vimeo", CreateVimeoUploader, ReleaseVimeoUploader, "Plus Member", false, u"", 200},
     {"youtube", CreateYouTubeUploader, ReleaseYouTubeUploader, "", true, u"Travel", 201},
