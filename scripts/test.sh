@@ -1,6 +1,7 @@
 #!/bin/sh
 # test.sh - installs what is needed, builds, and runs every test; then the test suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the upload thread under ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the upload thread under ThreadSanitizer, and
+# each fuzz target for a short bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,3 +21,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target net_tests
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L net -R "UploadThread|Poster"
+
+# Each fuzz target briefly (a few seconds each; scripts/fuzz.sh with a longer bound by hand).
+scripts/fuzz.sh 10

@@ -41,8 +41,8 @@ class DomDocument {
   DomDocument& operator=(const DomDocument&) = delete;
 
   // Replaces the content with the parsed text; false (content empty) when it is not a well-formed
-  // document: exactly one root element, only markup around it, every '&' a predefined entity or
-  // a character reference.
+  // document: exactly one root element, only markup around it, no attribute named twice in an
+  // element, every '&' a predefined entity or a character reference.
   // Nodes taken before keep the tree they came from.
   bool Load(std::u16string_view text);
   // Replaces the content with one processing instruction and returns it.

@@ -264,6 +264,9 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
        u"<>&'\"AB\U0001F3AC", u"<&\tA"},
       {u"<r xmlns='urn:a' xmlns:p='urn:p' p:v='n' v='2'><p:c>ns</p:c></r>", u"ns", u"2"},
       {u"<!DOCTYPE r><r v='3'/>", u"", u"3"},
+      {u"<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><?xml-stylesheet href='s'?>"
+       u"<r v='4'>y</r>",
+       u"y", u"4"},
   };
   const std::vector<std::u16string> refused = {
       u"<r/>text",
@@ -283,6 +286,16 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
       u"<r>&#;&#x;</r>",
       u"<r>&#X41;</r>",
       u"<r>&#6a;</r>",
+      u"<r v='1' v='2'/>",
+      // Declarations that are none: ended by "/>" (found by fuzzing), without a version, with
+      // pseudo-attributes out of order or unknown.
+      u"<?xml /><rsp>?><r/></rsp>",
+      u"<?xml version='1.0' /><r>?></r>",
+      u"<?xml?><r/>",
+      u"<?xml encoding='UTF-8'?><r/>",
+      u"<?xml standalone='yes' version='1.0'?><r/>",
+      u"<?xml version='1.0' foo='x'?><r/>",
+      u"<rsp stat='ok'><ticket id='abc123' endpoint='http:abc123' endpoint='http://0.2.'/></rsp>",
       u"<!-- nothing but a comment -->",
       u"",
   };

@@ -158,15 +158,16 @@ DomDocument::DomDocument() : impl(std::make_unique<Impl>()) {}
 DomDocument::~DomDocument() = default;
 
 // pugixml checks the structure; what it leaves unchecked (one root element, nothing but markup
-// around it, references) is checked after the parse, and a character U+0000, which would end its
-// input early, is no XML character anyway. The text is UTF-16 in memory already, so an encoding
-// named in its declaration is ignored.
+// around it, no attribute named twice, the declaration's form, references) is checked around the
+// parse, and a character U+0000, which would end its input early, is no XML character anyway.
+// The text is UTF-16 in memory already, so an encoding named in its declaration is ignored.
 bool DomDocument::Load(std::u16string_view text) {
   impl->tree = std::make_shared<DomTree>();
   pugi::xml_document& document = impl->tree->document;
   constexpr unsigned kOptions =
       (pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration) & ~pugi::parse_escapes;
   bool parsed = text.find(u'\0') == std::u16string_view::npos &&
+                DeclarationEndsWithQuestionMark(text) &&
                 document.load_buffer(text.data(), text.size() * sizeof(char16_t), kOptions,
                                      pugi::encoding_utf16) &&
                 FinishWellFormedParse(document);

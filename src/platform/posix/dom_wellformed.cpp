@@ -1,5 +1,7 @@
 // dom_wellformed.cpp - the well-formedness rules pugixml leaves to its caller.
+#include <iterator>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/posix/dom_wellformed_internal.h"
@@ -65,6 +67,31 @@ bool ExpandInNode(pugi::xml_node node) {
   return true;
 }
 
+// An element names each attribute once: with two, which one a reader gets would be a guess.
+bool HasRepeatedAttribute(pugi::xml_node node) {
+  if (node.type() != pugi::node_element || !node.first_attribute()) return false;
+  std::unordered_set<std::string_view> names;
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    if (!names.insert(attribute.name()).second) return true;
+  }
+  return false;
+}
+
+// The declaration's pseudo-attributes: version, then optionally encoding, then optionally
+// standalone, and nothing else.
+bool IsWellFormedDeclaration(pugi::xml_node declaration) {
+  static constexpr std::string_view kOrder[] = {"version", "encoding", "standalone"};
+  pugi::xml_attribute attribute = declaration.first_attribute();
+  if (!attribute || std::string_view(attribute.name()) != kOrder[0]) return false;
+  size_t next = 1;
+  for (attribute = attribute.next_attribute(); attribute; attribute = attribute.next_attribute()) {
+    while (next < std::size(kOrder) && kOrder[next] != attribute.name()) ++next;
+    if (next == std::size(kOrder)) return false;
+    ++next;
+  }
+  return true;
+}
+
 bool CheckDocumentLevel(const pugi::xml_document& document) {
   int elements = 0;
   for (pugi::xml_node child : document.children()) {
@@ -76,7 +103,7 @@ bool CheckDocumentLevel(const pugi::xml_document& document) {
       case pugi::node_cdata:
         return false;
       case pugi::node_declaration:
-        if (child != document.first_child()) return false;
+        if (child != document.first_child() || !IsWellFormedDeclaration(child)) return false;
         break;
       default:
         break;
@@ -110,12 +137,21 @@ bool ExpandReferences(std::string& text) {
   return true;
 }
 
+bool DeclarationEndsWithQuestionMark(std::u16string_view text) {
+  if (text.substr(0, 5) != u"<?xml" || text.size() == 5) return true;
+  char16_t after = text[5];
+  if (after != u' ' && after != u'\t' && after != u'\r' && after != u'\n' && after != u'?')
+    return true;  // a processing instruction of another target, such as "xml-stylesheet"
+  size_t close = text.find(u'>');
+  return close != std::u16string_view::npos && close > 5 && text[close - 1] == u'?';
+}
+
 // Iterative, so a deeply nested document cannot exhaust the stack.
 bool FinishWellFormedParse(pugi::xml_document& document) {
   if (!CheckDocumentLevel(document)) return false;
   pugi::xml_node node = document.first_child();
   while (node) {
-    if (!ExpandInNode(node)) return false;
+    if (HasRepeatedAttribute(node) || !ExpandInNode(node)) return false;
     if (node.first_child()) {
       node = node.first_child();
       continue;

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 namespace onlineupload::platform {
 
@@ -10,8 +11,14 @@ namespace onlineupload::platform {
 // hexadecimal character references of XML characters. False when an '&' starts anything else.
 bool ExpandReferences(std::string& text);
 
+// Whether an XML declaration at the start of text ends with "?>" (pugixml also ends one at "/>");
+// true for a text without one. No pseudo-attribute value may hold '>', so the first '>' is its
+// end.
+bool DeclarationEndsWithQuestionMark(std::u16string_view text);
+
 // Completes a parse made with parse_fragment and without parse_escapes: the document level holds
-// exactly one element, no character data, and a declaration only in first place; every reference
+// exactly one element, no character data, and a declaration only in first place with version,
+// then optionally encoding and standalone; every reference
 // in character data and attribute values is expanded. False when the document is not well-formed.
 bool FinishWellFormedParse(pugi::xml_document& document);
 

@@ -264,7 +264,12 @@ void CurlTransfer::CollectResult() {
     if (result != CURLE_OK) {
       long verifyResult = 0;
       curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-      Fail(ErrorFromCurl(result, verifyResult));
+      // A proxy that answers CONNECT with anything but 2xx refused the tunnel: the server could
+      // not be reached (libcurl reports it as a receive error).
+      long tunnelStatus = 0;
+      curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+      const bool tunnelRefused = tunnelStatus != 0 && tunnelStatus / 100 != 2;
+      Fail(tunnelRefused ? kErrorCannotConnect : ErrorFromCurl(result, verifyResult));
     }
     ended = true;
   }

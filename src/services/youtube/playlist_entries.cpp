@@ -40,7 +40,9 @@ std::string CreatePlaylistEntry(std::u16string_view title, std::u16string_view d
 
 std::string PlaylistVideoEntry(std::u16string_view videoId) {
   std::u16string entry = EntryHead();
-  entry.append(u"<id>").append(videoId).append(u"</id>\n");
+  // Escaped like every other value, so an id (which may come from a service's answer) cannot
+  // end its element or add one; real ids hold nothing that escaping changes.
+  entry.append(u"<id>").append(EscapeXmlText(videoId)).append(u"</id>\n");
   entry.append(u"</entry>\n");
   return platform::ConvertWideToUtf8(entry);
 }

@@ -8,7 +8,7 @@ namespace onlineupload::youtube {
 
 // A new playlist with its title and description, as UTF-8 with line-feed line ends.
 std::string CreatePlaylistEntry(std::u16string_view title, std::u16string_view description);
-// A playlist member: the video by its id.
+// A playlist member: the video by its id (XML-escaped).
 std::string PlaylistVideoEntry(std::u16string_view videoId);
 
 // The "entry/yt:playlistId" of a creation answer; empty when there is none.
