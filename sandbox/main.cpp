@@ -19,9 +19,12 @@ using onlineupload::sandbox::Sandbox;
 
 void PrintUsage() {
   std::cout
-      << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--data-dir DIR]\n"
+      << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--proxy-port N]\n"
+         "                            [--data-dir DIR]\n"
          "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
-         "  in a temporary directory that is removed when the sandbox stops.\n";
+         "  in a temporary directory that is removed when the sandbox stops. --proxy-port adds an\n"
+         "  HTTP proxy (0: any free port) through which proxy-aware clients reach the emulated\n"
+         "  hosts by their real names.\n";
 }
 
 std::optional<uint16_t> ParsePort(const char* text) {
@@ -49,9 +52,15 @@ bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help
       continue;
     }
     const auto port = ParsePort(value);
-    if (!port || (argument != "--http-port" && argument != "--https-port")) {
+    if (!port ||
+        (argument != "--http-port" && argument != "--https-port" && argument != "--proxy-port")) {
       std::cerr << "onlineupload-sandbox: bad option " << argument << " " << value << "\n";
       return false;
+    }
+    if (argument == "--proxy-port") {
+      options.proxy = true;
+      options.proxyPort = *port;
+      continue;
     }
     (argument == "--http-port" ? options.httpPort : options.httpsPort) = *port;
   }
@@ -76,6 +85,9 @@ void PrintBanner(const Sandbox& sandbox) {
             << "# HTTPS on 127.0.0.1:" << sandbox.HttpsPort()
             << ", HTTP on 127.0.0.1:" << sandbox.HttpPort() << ", data in "
             << sandbox.DataDirectory() << "\n";
+  if (sandbox.ProxyPort() != 0)
+    std::cout << "# proxy on 127.0.0.1:" << sandbox.ProxyPort()
+              << " (CONNECT host:443 and http://host/ for the emulated hosts)\n";
   for (const std::string& line : sandbox.DemoLines()) std::cout << "# " << line << "\n";
   std::cout << "# stop with Ctrl-C" << std::endl;
 }

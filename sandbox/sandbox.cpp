@@ -14,6 +14,7 @@
 #include "sandbox/request_inspector.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/fault_table.h"
+#include "sandbox/server/proxy_server.h"
 #include "sandbox/server/request_log.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/catalog.h"
@@ -73,6 +74,7 @@ struct Sandbox::Impl {
   Response Dispatch(const Request& request);
   Response DecideConsent(const Request& request, EmulatedService& service);
   bool StartServers();
+  bool StartProxy();
 
   Options options;
   std::unique_ptr<TemporaryDirectory> temporary;
@@ -85,6 +87,7 @@ struct Sandbox::Impl {
   std::shared_ptr<FaultTable> faults = std::make_shared<FaultTable>();
   std::shared_ptr<RequestLog> log = std::make_shared<RequestLog>();
   std::unique_ptr<HttpServer> plain;
+  std::unique_ptr<ProxyServer> proxy;
   std::unique_ptr<HttpServer> tls;
   RequestInspector inspector;
   std::mutex reporterMutex;
@@ -186,9 +189,24 @@ bool Sandbox::Impl::StartServers() {
     server->SetHandler([this](const Request& request) { return Dispatch(request); });
     server->SetReporter([this](const Request& request, int status) { Report(request, status); });
   }
-  if (plain->Start() && tls->Start()) return true;
+  if (plain->Start() && tls->Start() && StartProxy()) return true;
   plain.reset();
   tls.reset();
+  return false;
+}
+
+// Only the hosts the sandbox answers for, on the ports their services use.
+bool Sandbox::Impl::StartProxy() {
+  if (!options.proxy) return true;
+  proxy = std::make_unique<ProxyServer>(
+      options.proxyPort, [this](const std::string& host, uint16_t port) -> uint16_t {
+        if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) return 0;
+        if (port == 443) return tls->Port();
+        if (port == 80) return plain->Port();
+        return 0;
+      });
+  if (proxy->Start()) return true;
+  proxy.reset();
   return false;
 }
 
@@ -234,6 +252,8 @@ bool Sandbox::Start() {
 }
 
 void Sandbox::Stop() {
+  if (impl->proxy) impl->proxy->Stop();
+  impl->proxy.reset();
   if (impl->plain) impl->plain->Stop();
   if (impl->tls) impl->tls->Stop();
   impl->plain.reset();
@@ -243,6 +263,7 @@ void Sandbox::Stop() {
 bool Sandbox::Running() const { return impl->plain != nullptr; }
 uint16_t Sandbox::HttpPort() const { return impl->plain ? impl->plain->Port() : 0; }
 uint16_t Sandbox::HttpsPort() const { return impl->tls ? impl->tls->Port() : 0; }
+uint16_t Sandbox::ProxyPort() const { return impl->proxy ? impl->proxy->Port() : 0; }
 
 std::string Sandbox::ConnectToSetting() const {
   std::string setting;

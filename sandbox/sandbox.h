@@ -25,6 +25,8 @@ class Sandbox {
     uint64_t bodyLimit = 4ull << 30;  // largest request body a service gets whole
     // A longer request body goes to a file under the data directory ("incoming"), not memory.
     uint64_t memoryBodyLimit = 1u << 20;
+    bool proxy = false;      // also an HTTP proxy for the emulated hosts
+    uint16_t proxyPort = 0;  // 0: an ephemeral port
   };
 
   Sandbox();
@@ -42,6 +44,9 @@ class Sandbox {
 
   uint16_t HttpPort() const;
   uint16_t HttpsPort() const;
+  // The proxy's port (0 without one): CONNECT host:443 and absolute-URI requests for the
+  // emulated hosts reach the HTTPS and HTTP listeners, any other host is refused.
+  uint16_t ProxyPort() const;
   // "HOST:443:127.0.0.1:TLSPORT,HOST:80:127.0.0.1:PORT,..." for every emulated host, the value
   // of ONLINEUPLOAD_CONNECT_TO.
   std::string ConnectToSetting() const;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # test.sh - installs what is needed, builds, and runs every test; then the test suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the upload thread under ThreadSanitizer, and
-# each fuzz target for a short bounded time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the upload thread under ThreadSanitizer, each
+# fuzz target for a short bounded time, and the Windows DLL's tests under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -24,3 +24,14 @@ TSAN_OPTIONS=halt_on_error=1 \
 
 # Each fuzz target briefly (a few seconds each; scripts/fuzz.sh with a longer bound by hand).
 scripts/fuzz.sh 10
+
+# The Windows DLL, cross-built with mingw-w64, and its tests under Wine (console programs only).
+wine=$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine || true)
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && [ -n "$wine" ]; then
+  cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONLINEUPLOAD_SANDBOX_PROGRAM="$PWD/build/sandbox/onlineupload-sandbox"
+  cmake --build build-win32 -j "$jobs"
+  ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
+else
+  echo "test.sh: mingw-w64 or wine missing; the Windows DLL is not built" >&2
+fi

@@ -24,6 +24,9 @@ namespace {
 constexpr char kSystemDirectory[] = "/etc/ssl/certs";
 constexpr char kSystemBundle[] = "/etc/ssl/certs/ca-certificates.crt";
 constexpr int kSkipped = 77;
+constexpr int kServerFailed = 2;
+constexpr int kSystemStoreTrusted = 3;
+constexpr int kBundleRequestArrived = 4;
 
 bool WriteText(const char* path, const std::string& text) {
   const int fd = ::open(path, O_WRONLY);
@@ -72,13 +75,24 @@ int32_t PostOnce() {
   return MultipartPoster().Post(context, request, outcome);
 }
 
-// In the child: 0 when the system store is trusted without a bundle and ignored with one.
-[[noreturn]] void RunChild(const std::string& systemDirectory, const std::string& otherCa) {
+// In the child: 0 when the system store is trusted without a bundle and ignored with one. The
+// server starts here, after the fork, so the parent forks with no thread that could hold a lock.
+[[noreturn]] void RunChild(const sandbox::TestCertificates& certificates,
+                           const std::string& systemDirectory, const std::string& otherCa) {
   if (!TrustAsTheSystem(systemDirectory)) _exit(kSkipped);
+  sandbox::HttpServer::Options options;
+  options.tls = true;
+  options.certificateFile = certificates.CertificateFile();
+  options.keyFile = certificates.KeyFile();
+  sandbox::HttpServer server(options);
+  if (!server.Start()) _exit(kServerFailed);
+  ::setenv("ONLINEUPLOAD_CONNECT_TO",
+           ("upload.test:443:127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
   ::unsetenv("ONLINEUPLOAD_CA_BUNDLE");
   if (PostOnce() != 0) _exit(kSkipped);  // this libcurl does not read the system bundle there
   ::setenv("ONLINEUPLOAD_CA_BUNDLE", otherCa.c_str(), 1);
-  _exit(PostOnce() == static_cast<int32_t>(0x80072F0Du) ? 0 : 1);
+  if (PostOnce() != static_cast<int32_t>(0x80072F0Du)) _exit(kSystemStoreTrusted);
+  _exit(server.Requests().size() == 1 ? 0 : kBundleRequestArrived);
 }
 
 TEST(CaBundleTest, TheBundleReplacesTheSystemStore) {
@@ -89,25 +103,20 @@ TEST(CaBundleTest, TheBundleReplacesTheSystemStore) {
   auto other = sandbox::TestCertificates::Generate(otherDirectory.Path(), {"x.test"}, "other CA");
   ASSERT_TRUE(certificates && other);
   ASSERT_TRUE(MakeSystemDirectory(certificates->CaFile(), systemDirectory.Path()));
-  sandbox::HttpServer::Options options;
-  options.tls = true;
-  options.certificateFile = certificates->CertificateFile();
-  options.keyFile = certificates->KeyFile();
-  sandbox::HttpServer server(options);
-  ASSERT_TRUE(server.Start());
-  testing::ScopedEnvironment connectTo(
-      "ONLINEUPLOAD_CONNECT_TO", "upload.test:443:127.0.0.1:" + std::to_string(server.Port()));
-
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) RunChild(systemDirectory.Path(), other->CaFile());
+  if (child == 0) RunChild(*certificates, systemDirectory.Path(), other->CaFile());
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kSkipped)
     GTEST_SKIP() << "no user and mount namespace to stand in for the system store";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the system store was trusted although a bundle was given";
-  EXPECT_EQ(server.Requests().size(), 1u) << "only the request without a bundle got through";
+  ASSERT_NE(WEXITSTATUS(status), kServerFailed) << "the child's server did not start";
+  EXPECT_NE(WEXITSTATUS(status), kSystemStoreTrusted)
+      << "the system store was trusted although a bundle was given";
+  EXPECT_NE(WEXITSTATUS(status), kBundleRequestArrived)
+      << "a request made with the unrelated bundle reached the server";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,0 +1,313 @@
+// http_request.cpp - HttpRequest on WinINet: one Internet, connection and request handle each,
+// the push-style body through HttpSendRequestEx / InternetWriteFile / HttpEndRequest, and the
+// status callback turned into the layer's events.
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/win32/http_callback_internal.h"
+#include "platform/win32/http_request_internal.h"
+#include "platform/win32/http_text_internal.h"
+#include "platform/win32/wide_text_internal.h"
+
+namespace onlineupload::platform {
+namespace {
+
+constexpr uint32_t kErrorIncorrectHandleState = 12019;
+constexpr DWORD kReadAheadBytes = 4096;
+
+// Nothing is taken from or put into the cache or the cookie jar, no redirect is followed, no
+// dialog is shown and no credentials are offered. Certificate errors are never ignored.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                                INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
+                                INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_AUTH |
+                                INTERNET_FLAG_NO_UI | INTERNET_FLAG_KEEP_CONNECTION;
+
+// Keeps the last error of a failed call across the clean-up that follows it.
+class ErrorKeeper {
+ public:
+  ErrorKeeper() : error(::GetLastError()) {}
+  ~ErrorKeeper() { ::SetLastError(error); }
+
+ private:
+  DWORD error;
+};
+
+// Wine's WinINet lets some socket errors through as Winsock numbers; hosts know WinINet's.
+uint32_t WinInetError(DWORD error) {
+  switch (error) {
+    case 10054:  // WSAECONNRESET
+      return kErrorConnectionReset;
+    case 10053:  // WSAECONNABORTED
+      return kErrorConnectionAborted;
+    case 10060:  // WSAETIMEDOUT
+      return kErrorTimeout;
+    case 10061:  // WSAECONNREFUSED
+    case 10065:  // WSAEHOSTUNREACH
+    case 10051:  // WSAENETUNREACH
+      return kErrorCannotConnect;
+    default:
+      return error;
+  }
+}
+
+// For a failed WinINet call: its error, in WinINet's numbers, stays the last error.
+bool FailedCall() {
+  SetLastError(WinInetError(::GetLastError()));
+  return false;
+}
+
+void CloseInternetHandle(HINTERNET& handle) {
+  if (handle != nullptr) {
+    ::InternetCloseHandle(handle);
+    handle = nullptr;
+  }
+}
+
+class WinInetRequest final : public HttpRequest {
+ public:
+  explicit WinInetRequest(HttpRequestOrigin requestOrigin) : origin(std::move(requestOrigin)) {}
+  ~WinInetRequest() override;
+
+  bool Open();
+  bool AddHeader(std::string_view line) override;
+  bool Send(std::string_view headers, std::string_view body) override;
+  bool BeginSend(uint32_t bodyLength) override;
+  bool Write(const void* data, uint32_t length, uint32_t& written) override;
+  bool End() override;
+  bool QueryStatusCode(uint32_t& code) override;
+  bool QueryDataAvailable(uint32_t& bytes) override;
+  bool Read(void* buffer, uint32_t length, uint32_t& bytesRead) override;
+
+  void OnStatus(DWORD status, const void* info, DWORD infoLength);
+
+ private:
+  enum class Phase { kOpen, kSendingBody, kReceiving };
+
+  void CloseAll();
+  void SetTimeouts();
+  bool WentOverTls();
+  bool Refuse(uint32_t error);
+
+  HttpRequestOrigin origin;
+  HINTERNET internet = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+  Phase phase = Phase::kOpen;
+  uint64_t bodyLength = 0;
+  uint64_t bodyWritten = 0;
+  std::vector<char> pending;  // read ahead by QueryDataAvailable, not yet taken by Read
+  size_t pendingTaken = 0;
+};
+
+void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
+                             DWORD infoLength) {
+  if (context == 0) return;
+  try {
+    reinterpret_cast<WinInetRequest*>(context)->OnStatus(status, info, infoLength);
+  } catch (...) {
+    // Nothing may unwind through the system's frames.
+  }
+}
+
+WinInetRequest::~WinInetRequest() { CloseAll(); }
+
+// The request, then the connection, then the Internet handle; the callback may still run while
+// they close, so this object outlives them.
+void WinInetRequest::CloseAll() {
+  CloseInternetHandle(request);
+  CloseInternetHandle(connection);
+  CloseInternetHandle(internet);
+}
+
+bool WinInetRequest::Open() {
+  std::wstring agent = ToSystemWide(ConvertUtf8ToWide(origin.agent));
+  internet = ::InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (internet == nullptr) return false;
+  ::InternetSetStatusCallbackW(internet, StatusCallback);
+  SetTimeouts();
+  const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+  std::wstring host = ToSystemWide(ConvertUtf8ToWide(origin.host));
+  connection = ::InternetConnectW(internet, host.c_str(), origin.port, nullptr, nullptr,
+                                  INTERNET_SERVICE_HTTP, 0, context);
+  if (connection == nullptr) {
+    ErrorKeeper keep;
+    CloseAll();
+    return false;
+  }
+  std::wstring verb = ToSystemWide(ConvertUtf8ToWide(origin.verb));
+  std::wstring target = ToSystemWide(ConvertUtf8ToWide(origin.target));
+  const DWORD flags = kRequestFlags | (origin.secure ? INTERNET_FLAG_SECURE : 0);
+  request = ::HttpOpenRequestW(connection, verb.c_str(), target.c_str(), nullptr, nullptr, nullptr,
+                               flags, context);
+  if (request == nullptr) {
+    ErrorKeeper keep;
+    CloseAll();
+    return false;
+  }
+  return true;
+}
+
+// The connect time-out of the session; sends and receives give up after the stall time-out.
+void WinInetRequest::SetTimeouts() {
+  DWORD connectTimeout = origin.connectTimeoutMs;
+  ::InternetSetOptionW(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
+                       sizeof connectTimeout);
+  DWORD stallTimeout = ReadStallTimeoutMs();
+  ::InternetSetOptionW(internet, INTERNET_OPTION_SEND_TIMEOUT, &stallTimeout, sizeof stallTimeout);
+  ::InternetSetOptionW(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallTimeout,
+                       sizeof stallTimeout);
+}
+
+// Header bytes go to WinINet as they are, through the narrow call.
+bool WinInetRequest::AddHeader(std::string_view line) {
+  if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
+  if (!IsValidHeaderLine(line)) return Refuse(kErrorInvalidParameter);
+  std::string text(line);
+  return ::HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
+                                  HTTP_ADDREQ_FLAG_ADD) != FALSE;
+}
+
+bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
+  if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
+  std::vector<std::string> lines;
+  if (!SplitHeaderBlock(headers, lines)) return Refuse(kErrorInvalidParameter);
+  for (const std::string& line : lines) {
+    if (!AddHeader(line)) return false;
+  }
+  if (body.size() > MAXDWORD) return Refuse(kErrorFileTooLarge);
+  void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
+  if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
+    return FailedCall();
+  if (!WentOverTls()) return Refuse(kErrorSecureFailure);
+  phase = Phase::kReceiving;
+  return true;
+}
+
+bool WinInetRequest::BeginSend(uint32_t length) {
+  if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
+  INTERNET_BUFFERSW buffers{};
+  buffers.dwStructSize = sizeof buffers;
+  buffers.dwBufferTotal = length;
+  if (!::HttpSendRequestExW(request, &buffers, nullptr, HSR_INITIATE, 0)) return FailedCall();
+  bodyLength = length;
+  phase = Phase::kSendingBody;
+  return true;
+}
+
+bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written) {
+  written = 0;
+  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
+  DWORD put = 0;
+  if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return FailedCall();
+  bodyWritten += put;
+  written = put;
+  return true;
+}
+
+// A body shorter than announced can never complete the request; WinINet would wait for the
+// server's time-out.
+bool WinInetRequest::End() {
+  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (bodyWritten < bodyLength) return Refuse(kErrorInvalidParameter);
+  if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this)))
+    return FailedCall();
+  if (!WentOverTls()) return Refuse(kErrorSecureFailure);
+  phase = Phase::kReceiving;
+  return true;
+}
+
+// An answer to a secure request counts only when the exchange ran over TLS. Wine's WinINet, asked
+// for a streamed body through a proxy, never opens the tunnel: it sends the body after its
+// CONNECT line and returns the proxy's "200 Connection Established" as the answer.
+bool WinInetRequest::WentOverTls() {
+  if (!origin.secure) return true;
+  DWORD flags = 0;
+  DWORD size = sizeof flags;
+  return ::InternetQueryOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size) &&
+         (flags & SECURITY_FLAG_SECURE) != 0;
+}
+
+bool WinInetRequest::QueryStatusCode(uint32_t& code) {
+  if (phase != Phase::kReceiving) return Refuse(kErrorHeaderNotFound);
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr))
+    return FailedCall();
+  code = status;
+  return true;
+}
+
+// WinINet may answer 0 while the body has not ended yet (nothing buffered so far); a blocking
+// read then tells the end from bytes still to come, and those bytes wait here for Read.
+bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
+  bytes = 0;
+  if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
+  if (pendingTaken < pending.size()) {
+    bytes = static_cast<uint32_t>(pending.size() - pendingTaken);
+    return true;
+  }
+  DWORD available = 0;
+  if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return FailedCall();
+  if (available == 0) {
+    pending.resize(kReadAheadBytes);
+    pendingTaken = 0;
+    DWORD got = 0;
+    if (!::InternetReadFile(request, pending.data(), kReadAheadBytes, &got)) {
+      pending.clear();
+      return FailedCall();
+    }
+    pending.resize(got);
+    available = got;
+  }
+  bytes = available;
+  return true;
+}
+
+bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
+  bytesRead = 0;
+  if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
+  if (pendingTaken < pending.size()) {
+    const size_t take = std::min<size_t>(length, pending.size() - pendingTaken);
+    std::memcpy(buffer, pending.data() + pendingTaken, take);
+    pendingTaken += take;
+    bytesRead = static_cast<uint32_t>(take);
+    return true;
+  }
+  DWORD got = 0;
+  if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return FailedCall();
+  bytesRead = got;
+  return true;
+}
+
+void WinInetRequest::OnStatus(DWORD status, const void* info, DWORD infoLength) {
+  if (!origin.callback) return;
+  StatusEvent event = TranslateStatus(status, info, infoLength);
+  if (event.known) origin.callback(event.event, event.InfoPointer());
+}
+
+bool WinInetRequest::Refuse(uint32_t error) {
+  SetLastError(error);
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<HttpRequest> OpenWinInetRequest(HttpRequestOrigin origin) {
+  auto request = std::make_unique<WinInetRequest>(std::move(origin));
+  if (!request->Open()) {
+    ErrorKeeper keep;
+    request.reset();
+    return nullptr;
+  }
+  return request;
+}
+
+}  // namespace onlineupload::platform

@@ -1,0 +1,36 @@
+// loopback_server.h - a one-answer HTTP server on 127.0.0.1 (Winsock) that records each request.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace onlineupload::testing {
+
+// Accepts connections on an ephemeral port; for each request (headers, then a body of its
+// Content-Length) it records the bytes received and sends the same canned answer, then closes.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::string answer);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  uint16_t Port() const { return port; }
+  std::vector<std::string> Requests();  // every request received so far, as sent
+
+ private:
+  void Serve();
+  std::string ReadRequest(uintptr_t connection);
+
+  std::string answer;
+  uintptr_t listener;
+  uint16_t port = 0;
+  std::mutex mutex;
+  std::vector<std::string> requests;
+  std::thread thread;
+};
+
+}  // namespace onlineupload::testing

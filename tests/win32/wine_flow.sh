@@ -1,0 +1,141 @@
+#!/bin/sh
+# wine_flow.sh SANDBOX WINE PREFIX HOST DLL SERVICE - one service's flow through the Windows host
+# under Wine against a sandbox in proxy mode: the sandbox's CA goes into the prefix's root store
+# and its proxy into the prefix's Internet Settings (a generated .reg file), the host prints the
+# consent page's address, this script follows the consent page from the Linux side and hands the
+# resulting address (or page title) to the host, which then reads limits and categories, uploads
+# a file with progress events and reads the video's address.
+set -eu
+sandbox=$1
+wine=$2
+prefix=$3
+host=$4
+dll=$5
+service=$6
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+out=$work/sandbox.out
+trap 'kill "$sandbox_pid" "$host_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+host_pid=""
+"$sandbox" --proxy-port 0 >"$out" 2>"$work/sandbox.err" &
+sandbox_pid=$!
+for _ in $(seq 1 100); do
+  grep -q '^# proxy on ' "$out" 2>/dev/null && break
+  sleep 0.1
+done
+ca=$(sed -n 's/^export ONLINEUPLOAD_CA_BUNDLE=//p' "$out")
+proxy=$(sed -n 's/^# proxy on \(127\.0\.0\.1:[0-9]*\) .*/\1/p' "$out")
+dashboard=$(sed -n 's/^# dashboard: //p' "$out")
+[ -f "$ca" ] && [ -n "$proxy" ] || { echo "sandbox did not start"; cat "$out" "$work/sandbox.err"; exit 1; }
+
+windows_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+
+# The root store keeps a certificate as a serialized element: property 32 (the encoded
+# certificate), a reserved 1, the length, the DER bytes; the key is the SHA-1 thumbprint.
+openssl x509 -in "$ca" -outform DER -out "$work/ca.der"
+thumbprint=$(openssl x509 -in "$ca" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+length=$(wc -c <"$work/ca.der")
+le32() { printf '%02x,%02x,%02x,%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+blob="20,00,00,00,01,00,00,00,$(le32 "$length"),$(od -An -v -tx1 "$work/ca.der" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')"
+{
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\%s]\r\n' "$thumbprint"
+  printf '"Blob"=hex:%s\r\n\r\n' "$blob"
+  printf '[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\r\n'
+  printf '"ProxyEnable"=dword:00000001\r\n'
+  printf '"ProxyServer"="%s"\r\n' "$proxy"
+  printf '"ProxyOverride"="127.0.0.1;localhost;<local>"\r\n\r\n'
+} >"$work/sandbox.reg"
+"$here/wine-run.sh" "$prefix" "$wine" reg import "$(windows_path "$work/sandbox.reg")" >/dev/null 2>&1 ||
+  { echo "reg import failed"; exit 1; }
+
+printf 'Wine upload bytes, %s\n' "$service" >"$work/clip.mp4"
+mkfifo "$work/landing"
+"$here/wine-run.sh" "$prefix" "$wine" "$host" "$(windows_path "$dll")" "$service" \
+  "$(windows_path "$work/clip.mp4")" "Wine $service upload" <"$work/landing" >"$work/host.out" 2>&1 &
+host_pid=$!
+exec 3>"$work/landing"
+for _ in $(seq 1 300); do
+  grep -q '^authorize_url=' "$work/host.out" && break
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.1
+done
+dialog=$(sed -n 's/^authorize_url=//p' "$work/host.out" | tr -d '\r')
+[ -n "$dialog" ] || { echo "no consent address from the host"; cat "$work/host.out"; exit 1; }
+
+# The browser's part, from the Linux side through the same proxy.
+fetch() { curl -s --cacert "$ca" -x "http://$proxy" "$@"; }
+origin=$(echo "$dialog" | sed -n 's|^\(https\{0,1\}://[^/]*\).*|\1|p')
+allow=$(fetch "$dialog" | sed -n 's/.*id="allow-[^"]*" href="\([^"]*\)".*/\1/p' | head -n 1 | sed 's/&amp;/\&/g')
+[ -n "$allow" ] || { echo "no consent page at $dialog"; exit 1; }
+case $allow in http*) ;; *) allow=$origin$allow ;; esac
+# A redirect address goes back to the host; with the out-of-band redirect the host gets the title of
+# the page the browser ends on.
+case $dialog in
+  *redirect_uri=urn*)
+    fetch -L -o "$work/landing.html" "$allow"
+    landing=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' "$work/landing.html" | head -n 1) ;;
+  *) landing=$(fetch -o /dev/null -w '%{redirect_url}' "$allow") ;;
+esac
+echo "$landing" >&3
+exec 3>&-
+wait "$host_pid" || { echo "host failed"; cat "$work/host.out"; exit 1; }
+host_pid=""
+cat "$work/host.out"
+
+value() { sed -n "s/^$1=//p" "$work/host.out" | tr -d '\r'; }
+fail() {
+  echo "$service under Wine: $1"
+  echo "sandbox requests:"
+  cat "$work/sandbox.err"
+  exit 1
+}
+[ "$(value redirect)" = 1 ] && [ "$(value signed_in)" = 1 ] || fail "sign-in not recognised"
+[ "$(value limits)" = 1 ] || fail "upload limits not read"
+[ "$(value upload)" = 1 ] || fail "upload not started"
+size=$(wc -c <"$work/clip.mp4")
+case ,$(value events), in
+  *,20,*21,*30,*31,*) ;;
+  *) fail "transport events $(value events)" ;;
+esac
+case $service in
+  Facebook) [ "$(value max_bytes)" -gt 0 ] && [ "$(value max_seconds)" -gt 0 ] || fail "limits $(value max_bytes) $(value max_seconds)" ;;
+  YouTube)
+    [ "$(value category_count)" -gt 0 ] && [ -n "$(value category_id)" ] || fail "no categories"
+    [ "$(value playlist)" = 1 ] && [ -n "$(value playlist_id)" ] || fail "no playlist created" ;;
+esac
+
+# Wine's WinINet cannot stream a body to an HTTPS host through a proxy (it never opens the
+# tunnel): the backend refuses the proxy's answer with the secure-channel error (12157), or the
+# sandbox resets the connection first (12031). Either way nothing may have been published. Only
+# Facebook and YouTube upload over HTTPS; the others must succeed.
+wait_status=$(value wait)
+case $service in Facebook | YouTube) https_upload=yes ;; *) https_upload=no ;; esac
+if [ $https_upload = yes ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; }; then
+  [ "$(value complete)" = "1 $wait_status" ] || fail "completion reported as $(value complete)"
+  # How far the body got before the reset varies; a file that began also ended.
+  case $(value file) in
+    "0 0 0x00000001" | "1 1 "* | "2 2 "*) ;;
+    *) fail "file events $(value file)" ;;
+  esac
+  [ "$(value http_status)" = -1 ] && [ -z "$(value video_url)" ] || fail "a refused upload has an answer"
+  curl -s "$dashboard" | grep -q "Wine $service upload" && fail "a refused upload was published"
+  echo "$service under Wine: signed in; the HTTPS upload through the proxy is refused as Wine cannot tunnel it"
+  exit 0
+fi
+[ "$(value wait)" = 0x00000000 ] || fail "upload ended with $(value wait)"
+case ,$(value events), in
+  *,20,*21,*30,*31,*40,*41,*) ;;
+  *) fail "transport events $(value events) of a completed upload" ;;
+esac
+[ "$(value complete)" = "1 0x00000000" ] || fail "completion reported as $(value complete)"
+case $(value file) in "1 1 0x00000000" | "2 2 0x00000000") ;; *) fail "file events $(value file)" ;; esac
+case $(value progress) in
+  *" $size/$size of "*) ;;
+  *) fail "last progress report $(value progress), not the whole file of $size bytes" ;;
+esac
+case $(value http_status) in 2??) ;; *) fail "upload answered $(value http_status)" ;; esac
+[ -n "$(value video_url)" ] || fail "no video address"
+curl -s "$dashboard" | grep -q "Wine $service upload" ||
+  fail "the sandbox's dashboard shows no video titled 'Wine $service upload'"
+echo "$service under Wine: signed in, uploaded, published at $(value video_url)"
