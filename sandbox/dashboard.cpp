@@ -1,70 +1,19 @@
-// dashboard.cpp - the sandbox's own pages: every published video with its metadata, size and
-// service, the sign-ins with their granted scope, one video's details and its file.
+// dashboard.cpp - the sandbox's own pages for host developers: every published video with its
+// service, account, metadata, size, player and watch page, the sign-ins with their granted scope,
+// and the request inspector.
 #include "sandbox/dashboard.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "sandbox/dashboard_pages.h"
+#include "sandbox/dashboard_style.h"
 #include "sandbox/responses.h"
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox {
 namespace {
-
-std::string VideoPath(const StoredVideo& video) {
-  return "/videos/" + PercentEncode(video.service) + "/" + PercentEncode(video.id);
-}
-
-std::string MetadataText(const StoredVideo& video) {
-  std::string text;
-  for (const auto& [key, value] : video.metadata) {
-    if (!text.empty()) text += "; ";
-    text += key + "=" + value;
-  }
-  return text;
-}
-
-std::string VideoRow(const StoredVideo& video, const DashboardView& view) {
-  const std::string watch = view.watchUrl ? view.watchUrl(video) : "";
-  std::string row = "<tr><td>" + EscapeHtml(video.service) + "</td><td><a href=\"" +
-                    EscapeHtml(VideoPath(video)) + "\">" + EscapeHtml(video.id) + "</a></td><td>" +
-                    EscapeHtml(video.title) + "</td><td>" + EscapeHtml(video.description) +
-                    "</td><td>" + std::to_string(video.size) + "</td><td>" +
-                    EscapeHtml(video.accountId) + "</td><td>" + EscapeHtml(MetadataText(video)) +
-                    "</td><td>";
-  if (!watch.empty()) row += "<a href=\"" + EscapeHtml(watch) + "\">" + EscapeHtml(watch) + "</a>";
-  return row + "</td></tr>\n";
-}
-
-// Each issued access token's account, application and granted scope; the token itself stays
-// off the page.
-std::string SignInTable(const SandboxStore& store) {
-  std::string html =
-      "<h2>Sign-ins</h2>\n<table border=\"1\">\n<tr><th>service</th><th>account</th>"
-      "<th>application</th><th>granted scope</th><th>state</th></tr>\n";
-  for (const Grant& grant : store.Grants()) {
-    if (grant.kind != "access_token") continue;
-    const GrantState state = store.Check(grant.service, grant.kind, grant.value);
-    html += "<tr><td>" + EscapeHtml(grant.service) + "</td><td>" + EscapeHtml(grant.accountId) +
-            "</td><td>" + EscapeHtml(grant.clientId) + "</td><td class=\"scope\">" +
-            EscapeHtml(grant.scope) + "</td><td>" + GrantStateName(state) + "</td></tr>\n";
-  }
-  return html + "</table>\n";
-}
-
-Response ListPage(const DashboardView& view) {
-  const auto videos = view.store.Videos();
-  std::string html = "<h1>onlineupload sandbox</h1>\n<h2>Published videos (" +
-                     std::to_string(videos.size()) +
-                     ")</h2>\n<table border=\"1\">\n<tr><th>service</th><th>id</th><th>title</th>"
-                     "<th>description</th><th>bytes</th><th>account</th><th>metadata</th><th>watch "
-                     "page</th></tr>\n";
-  for (const StoredVideo& video : videos) html += VideoRow(video, view);
-  html += "</table>\n" + SignInTable(view.store) + "<h2>Demo credentials and accounts</h2>\n<pre>";
-  for (const std::string& line : view.demoLines) html += EscapeHtml(line) + "\n";
-  html += "</pre>";
-  return HtmlResponse(200, HtmlPage("onlineupload sandbox", html));
-}
 
 std::string VideoJson(const StoredVideo& video) {
   std::string json =
@@ -88,49 +37,144 @@ Response ListJson(const DashboardView& view) {
   return JsonResponse(200, json + "]");
 }
 
-Response DetailPage(const StoredVideo& video, const DashboardView& view) {
-  const std::string watch = view.watchUrl ? view.watchUrl(video) : "";
-  std::string html = "<h1>" + EscapeHtml(video.title) + "</h1>\n<p>" +
-                     EscapeHtml(video.description) + "</p>\n<dl>\n<dt>service</dt><dd>" +
-                     EscapeHtml(video.service) + "</dd>\n<dt>id</dt><dd>" + EscapeHtml(video.id) +
-                     "</dd>\n<dt>bytes</dt><dd>" + std::to_string(video.size) +
-                     "</dd>\n<dt>file name sent</dt><dd>" + EscapeHtml(video.fileName) +
-                     "</dd>\n<dt>stored as</dt><dd>" + EscapeHtml(video.filePath) + "</dd>\n";
-  for (const auto& [key, value] : video.metadata) {
-    html += "<dt>" + EscapeHtml(key) + "</dt><dd>" + EscapeHtml(value) + "</dd>\n";
+Response RequestsJson(const DashboardView& view) {
+  std::string json = "[";
+  if (view.inspector != nullptr) {
+    for (const InspectedRequest& entry : view.inspector->Entries()) {
+      json +=
+          std::string(json.size() > 1 ? "," : "") + "{\"number\":" + std::to_string(entry.number) +
+          ",\"time_ms\":" + std::to_string(entry.timeMs) +
+          ",\"service\":" + JsonString(entry.service) + ",\"method\":" + JsonString(entry.method) +
+          ",\"host\":" + JsonString(entry.host) + ",\"target\":" + JsonString(entry.target) +
+          ",\"status\":" + std::to_string(entry.status) + "}";
+    }
   }
-  html += "</dl>\n<p><a href=\"" + EscapeHtml(VideoPath(video)) + "/file\">download</a>";
-  if (!watch.empty()) html += " | watch page: " + EscapeHtml(watch);
-  return HtmlResponse(200, HtmlPage(video.title, html + "</p>"));
+  return JsonResponse(200, json + "]");
 }
 
-Response FileResponse(const StoredVideo& video) {
+Response StateJson(const DashboardView& view) {
+  const uint64_t requests = view.inspector != nullptr ? view.inspector->Count() : 0;
+  return JsonResponse(200, "{\"videos\":" + std::to_string(view.store.Videos().size()) +
+                               ",\"requests\":" + std::to_string(requests) + "}");
+}
+
+// A type a browser's player accepts when the upload named none of use.
+std::string PlayableType(const StoredVideo& video) {
+  if (!video.contentType.empty() && video.contentType != "application/octet-stream")
+    return video.contentType;
+  const std::string& name = video.fileName;
+  const size_t dot = name.find_last_of('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (extension == "mp4" || extension == "m4v") return "video/mp4";
+  if (extension == "webm") return "video/webm";
+  if (extension == "mov") return "video/quicktime";
+  if (extension == "ogv") return "video/ogg";
+  return "application/octet-stream";
+}
+
+// The first and last byte a "Range: bytes=FIRST-[LAST]" header asks for; nullopt for any other
+// form (the whole file is sent then).
+std::optional<std::pair<uint64_t, uint64_t>> RequestedRange(const Request& request, uint64_t size) {
+  const std::string* range = request.Find("Range");
+  if (range == nullptr || !range->starts_with("bytes=") || size == 0) return std::nullopt;
+  const std::string spec = range->substr(6);
+  const size_t dash = spec.find('-');
+  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos)
+    return std::nullopt;
+  try {
+    size_t used = 0;
+    const uint64_t first = std::stoull(spec.substr(0, dash), &used);
+    if (used != dash) return std::nullopt;
+    uint64_t last = size - 1;
+    if (dash + 1 < spec.size()) {
+      last = std::stoull(spec.substr(dash + 1), &used);
+      if (used != spec.size() - dash - 1) return std::nullopt;
+    }
+    if (first >= size) return std::make_pair(first, first);  // answered 416
+    if (first > last) return std::nullopt;
+    return std::make_pair(first, std::min(last, size - 1));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The file, or the part a player asks for: at most kLargestRangePart bytes of it, so that a
+// player over a large upload does not make the sandbox read the whole file into memory.
+Response FileResponse(const StoredVideo& video, const Request& request) {
+  constexpr uint64_t kLargestRangePart = 8u << 20;
   std::ifstream file(video.filePath, std::ios::binary);
   if (!file) return TextResponse(404, "the file is gone\n");
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return TextResponse(200, bytes.str(),
-                      video.contentType.empty() ? "application/octet-stream" : video.contentType);
+  const auto range = RequestedRange(request, video.size);
+  if (range && range->first >= video.size) {
+    Response refused = TextResponse(416, "");
+    refused.headers.push_back({"Content-Range", "bytes */" + std::to_string(video.size)});
+    return refused;
+  }
+  if (!range) {
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    Response whole = TextResponse(200, bytes.str(), PlayableType(video));
+    whole.headers.push_back({"Accept-Ranges", "bytes"});
+    return whole;
+  }
+  const uint64_t last = std::min(range->second, range->first + kLargestRangePart - 1);
+  std::string part(last - range->first + 1, '\0');
+  file.seekg(static_cast<std::streamoff>(range->first));
+  file.read(part.data(), static_cast<std::streamsize>(part.size()));
+  part.resize(static_cast<size_t>(file.gcount()));
+  Response partial = TextResponse(206, part, PlayableType(video));
+  partial.headers.push_back({"Accept-Ranges", "bytes"});
+  partial.headers.push_back({"Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                                  std::to_string(range->first + part.size() - 1) +
+                                                  "/" + std::to_string(video.size)});
+  return partial;
+}
+
+Response WatchResponse(const StoredVideo& video, const DashboardView& view) {
+  auto page = view.watchPage ? view.watchPage(video) : std::nullopt;
+  if (!page)
+    return HtmlResponse(404, HtmlPage("No watch page", "<p>This service shows no watch page.</p>"));
+  return std::move(*page);
+}
+
+std::optional<Response> VideoResponse(const Request& request, const std::string& rest,
+                                      const DashboardView& view) {
+  std::string path = rest;
+  std::string part;
+  for (const char* suffix : {"/file", "/watch"}) {
+    if (path.ends_with(suffix)) {
+      part = suffix;
+      path.resize(path.size() - part.size());
+    }
+  }
+  const size_t slash = path.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  const auto service = PercentDecode(path.substr(0, slash), false);
+  const auto id = PercentDecode(path.substr(slash + 1), false);
+  if (!service || !id) return std::nullopt;
+  const auto video = view.store.FindVideo(*service, *id);
+  if (!video) return std::nullopt;
+  if (part == "/file") return FileResponse(*video, request);
+  if (part == "/watch") return WatchResponse(*video, view);
+  return HtmlResponse(200, VideoPage(*video, view));
 }
 
 }  // namespace
 
 std::optional<Response> DashboardResponse(const Request& request, const DashboardView& view) {
   if (request.method != "GET" && request.method != "HEAD") return std::nullopt;
-  if (request.path == "/") return ListPage(view);
+  if (request.path == "/") {
+    const auto query = FormFields::Parse(request.query);
+    const std::string* service = query ? query->Find("service") : nullptr;
+    return HtmlResponse(200, DashboardPage(view, service != nullptr ? *service : ""));
+  }
+  if (request.path == "/dashboard.css")
+    return TextResponse(200, kDashboardStylesheet, "text/css; charset=utf-8");
+  if (request.path == "/state.json") return StateJson(view);
   if (request.path == "/videos.json") return ListJson(view);
+  if (request.path == "/requests.json") return RequestsJson(view);
   if (!request.path.starts_with("/videos/")) return std::nullopt;
-  std::string rest = request.path.substr(8);
-  const bool wantsFile = rest.ends_with("/file");
-  if (wantsFile) rest.resize(rest.size() - 5);
-  const size_t slash = rest.find('/');
-  if (slash == std::string::npos) return std::nullopt;
-  const auto service = PercentDecode(rest.substr(0, slash), false);
-  const auto id = PercentDecode(rest.substr(slash + 1), false);
-  if (!service || !id) return std::nullopt;
-  const auto video = view.store.FindVideo(*service, *id);
-  if (!video) return std::nullopt;
-  return wantsFile ? FileResponse(*video) : DetailPage(*video, view);
+  return VideoResponse(request, request.path.substr(8), view);
 }
 
 }  // namespace onlineupload::sandbox

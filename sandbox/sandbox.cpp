@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "sandbox/consent_page.h"
 #include "sandbox/dashboard.h"
 #include "sandbox/emulated_hosts.h"
+#include "sandbox/request_inspector.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/fault_table.h"
 #include "sandbox/server/proxy_server.h"
@@ -67,6 +69,8 @@ struct Sandbox::Impl {
     return service != nullptr ? service->WatchUrl(video) : "";
   }
   std::vector<std::string> DemoLines() const;
+  std::optional<Response> WatchPage(const StoredVideo& video);
+  void Report(const Request& request, int status);
   Response Dispatch(const Request& request);
   Response DecideConsent(const Request& request, EmulatedService& service);
   bool StartServers();
@@ -85,7 +89,9 @@ struct Sandbox::Impl {
   std::unique_ptr<HttpServer> plain;
   std::unique_ptr<ProxyServer> proxy;
   std::unique_ptr<HttpServer> tls;
-  HttpServer::Reporter reporter;
+  RequestInspector inspector;
+  std::mutex reporterMutex;
+  HttpServer::Reporter reporter;  // the caller's, behind the inspector
   bool demoAccountsCreated = false;
 };
 
@@ -103,6 +109,26 @@ std::vector<std::string> Sandbox::Impl::DemoLines() const {
   return lines;
 }
 
+// The service's own watch page of a video, as a plain browser would get it from the service.
+std::optional<Response> Sandbox::Impl::WatchPage(const StoredVideo& video) {
+  EmulatedService* service = ServiceNamed(video.service);
+  const auto url = service != nullptr ? SplitUrl(service->WatchUrl(video)) : std::nullopt;
+  if (!url || ServiceFor(url->host) != service) return std::nullopt;
+  ServiceContext context = Context();
+  return service->Handle(BrowserRequest(url->host, url->target, url->scheme == "https"), context);
+}
+
+// Every request a service received goes to the inspector; the dashboard's own do not.
+void Sandbox::Impl::Report(const Request& request, int status) {
+  const std::string host = request.Host();
+  if (!IsDashboardHost(host)) {
+    const EmulatedService* service = ServiceFor(host);
+    inspector.Record(request, status, service != nullptr ? service->Name() : "unknown host");
+  }
+  std::lock_guard<std::mutex> lock(reporterMutex);
+  if (reporter) reporter(request, status);
+}
+
 Response Sandbox::Impl::DecideConsent(const Request& request, EmulatedService& service) {
   const auto decision = ParseConsentDecision(request);
   ServiceContext context = Context();
@@ -117,8 +143,14 @@ Response Sandbox::Impl::DecideConsent(const Request& request, EmulatedService& s
 Response Sandbox::Impl::Dispatch(const Request& request) {
   const std::string host = request.Host();
   if (IsDashboardHost(host)) {
-    const DashboardView view{*store, [this](const StoredVideo& video) { return WatchUrl(video); },
-                             DemoLines()};
+    std::vector<std::string> names;
+    for (const auto& service : services) names.push_back(service->Name());
+    const DashboardView view{*store,
+                             [this](const StoredVideo& video) { return WatchUrl(video); },
+                             DemoLines(),
+                             &inspector,
+                             [this](const StoredVideo& video) { return WatchPage(video); },
+                             names};
     auto page = DashboardResponse(request, view);
     return page ? std::move(*page) : NotFoundPage("The sandbox has no page " + request.path + ".");
   }
@@ -155,7 +187,7 @@ bool Sandbox::Impl::StartServers() {
   tls = std::make_unique<HttpServer>(tlsOptions);
   for (HttpServer* server : {plain.get(), tls.get()}) {
     server->SetHandler([this](const Request& request) { return Dispatch(request); });
-    if (reporter) server->SetReporter(reporter);
+    server->SetReporter([this](const Request& request, int status) { Report(request, status); });
   }
   if (plain->Start() && tls->Start() && StartProxy()) return true;
   plain.reset();
@@ -271,9 +303,8 @@ bool Sandbox::WaitForRequests(size_t n, uint32_t timeoutMs) const {
 }
 
 void Sandbox::SetReporter(HttpServer::Reporter reporter) {
-  impl->reporter = reporter;
-  if (impl->plain) impl->plain->SetReporter(reporter);
-  if (impl->tls) impl->tls->SetReporter(reporter);
+  std::lock_guard<std::mutex> lock(impl->reporterMutex);
+  impl->reporter = std::move(reporter);
 }
 
 SandboxStore& Sandbox::Store() { return *impl->store; }

@@ -34,8 +34,34 @@ typedef int32_t OU_FLAG;
 #define E_UPLOAD_CANCELLED ((OU_STATUS)0x80040301)
 #endif
 
+/* Calling order a host follows, on one thread of its own:
+     1. CreateXxxUploader(sink). The sink must not be null and must outlive the uploader; the
+        library does not check it. Creation makes no network traffic.
+     2. Optionally SetClientId / SetClientSecret (your own application's credentials).
+     3. Sign in: SetRefreshToken(stored token), or GetAuthorizeUrl, show that page in a browser and
+        pass every address the browser reaches (YouTube: the title of every page it shows) to
+        HandleRedirect until it returns 1. Then keep GetRefreshToken's text (Dailymotion, YouTube;
+        Facebook and Vimeo offer nothing to keep, so each new uploader signs in again).
+     4. Optionally GetUploadLimits, LoadCategories + GetCategoryCount/Id/Name, the profile and the
+        playlist operations.
+     5. Upload: the service is prepared on the calling thread, the file travels on a new upload
+        thread that reports through the sink.
+     6. WaitForUpload, or return to your loop and wait for OnUploadComplete.
+     7. GetVideoUrl (clear the buffer first: some services leave it untouched when there is no
+        address), GetResponse, GetUploadHttpStatus.
+     8. ReleaseXxxUploader with the same service's Release export, never while an upload runs.
+   Do not start another Upload, sign in again or release the uploader before the upload has ended
+   (WaitForUpload returned or OnUploadComplete was delivered).
+
+   Text: every OU_WCHAR text is UTF-16 and zero-terminated; buffers belong to the caller. Texts
+   returned by pointer belong to the uploader and stay valid until the next call that changes them
+   or the release. Whole-text outputs (GetVideoUrl,
+   GetAccessToken, GetUserName, GetDisplayName) have no size limit in the library: size those
+   buffers generously (the onlineupload command gives 65536 characters). */
+
 /* The host's sink: transport events, file progress, cancellation and the end of an upload.
-   Called on the upload thread; IsCancelled may also be called on the host's thread. */
+   Called on the upload thread; IsCancelled may also be called on the host's thread (from the
+   Dailymotion and Vimeo GetVideoUrl). Every operation must be implemented. */
 class UploadProgress {
  public:
   virtual void OU_CALL OnResolvingName(void* info) = 0;
@@ -49,49 +75,105 @@ class UploadProgress {
   virtual void OU_CALL OnClosingConnection() = 0;
   virtual void OU_CALL OnConnectionClosed() = 0;
   virtual void OU_CALL OnFileBegin(const OU_WCHAR* filePath) = 0;
+  /* Once before a file's first block, at most once per half second while it is sent, and once
+     at its end. The two time values count half-second ticks; bytesPerTick is the rate in bytes
+     per half second (seconds left = ticks / 2, bytes per second = bytesPerTick * 2). The totals
+     cover the files of the upload only, not the form fields. */
   virtual void OU_CALL OnFileProgress(const OU_WCHAR* filePath, uint32_t fileBytesSent,
                                       uint32_t fileSize, uint32_t fileTicksLeft,
                                       uint32_t totalBytesSent, uint32_t totalBytes,
                                       uint32_t totalTicksLeft, uint32_t bytesPerTick) = 0;
   virtual void OU_CALL OnFileEnd(const OU_WCHAR* filePath, OU_STATUS result) = 0;
+  /* Polled before and after every block; true stops the upload, which then ends with
+     E_UPLOAD_CANCELLED. */
   virtual bool OU_CALL IsCancelled() = 0;
+  /* Never called by the library. */
   virtual void OU_CALL ReservedNotification1(void* reserved) = 0;
   virtual void OU_CALL ReservedNotification2(void* reserved) = 0;
+  /* Once per upload, with the transfer's status (0, E_UPLOAD_CANCELLED or a transport status
+     0x8007xxxx); for Dailymotion and Vimeo only after the video has been published. */
   virtual void OU_CALL OnUploadComplete(OU_STATUS result) = 0;
 };
 
 /* One service's uploader. Destroyed only through the matching Release export. */
 class IOnlineUploader {
  public:
+  /* Your application's client id and secret, replacing the built-in ones. A null text is ignored
+     by Dailymotion and Vimeo and stores empty text on Facebook and YouTube. Facebook's sign-in
+     always sends the built-in application id; only its secret takes effect. */
   virtual void OU_CALL SetClientId(const OU_WCHAR* clientId) = 0;
   virtual void OU_CALL SetClientSecret(const OU_WCHAR* clientSecret) = 0;
+  /* Largest file in bytes and longest video in seconds; 0.0 where the service has no such value.
+     Dailymotion: fixed values; Facebook and Vimeo ask the account (signed in); YouTube: 0.0 bytes
+     and the profile's duration (after sign-in). Flag result; both pointers must be valid. */
   virtual OU_FLAG OU_CALL GetUploadLimits(double* maxBytes, double* maxSeconds) = 0;
+  /* Prepares the service and starts the upload thread; 1 once the thread runs, 0 when a
+     preparation step failed (no upload address or ticket, no temporary file). Tags, category and
+     privacy mean what each service makes of them. */
   virtual OU_FLAG OU_CALL Upload(const OU_WCHAR* title, const OU_WCHAR* description,
                                  const OU_WCHAR* tags, const OU_WCHAR* category,
                                  const OU_WCHAR* privacy, const OU_WCHAR* filePath) = 0;
+  /* -1 until the upload's answer has arrived, then its HTTP status code. */
   virtual int32_t OU_CALL GetUploadHttpStatus() = 0;
+  /* The upload's answer as the service sent it (narrow bytes). With a null buffer or *size == 0
+     it sets *size to the text's length + 1 and copies nothing; otherwise it copies at most
+     *size - 1 bytes and a terminator, leaving *size unchanged. So: call once with a null buffer,
+     allocate *size bytes, call again. A null size pointer, or no upload yet, does nothing. */
   virtual void OU_CALL GetResponse(char* buffer, uint32_t* size) = 0;
+  /* The published video's page address, whole with its terminator; the buffer must hold it.
+     Some services write nothing when there is no address, so clear the buffer first. */
   virtual void OU_CALL GetVideoUrl(OU_WCHAR* buffer) = 0;
+  /* Blocks until the upload thread ends; its status (0 success, E_UPLOAD_CANCELLED, a transport
+     status), or 0 when no upload was started. */
   virtual OU_STATUS OU_CALL WaitForUpload() = 0;
+  /* The sign-in page's address into a buffer of at least 320 characters: at most 320 characters
+     are copied and the rest is zero-filled, so a 320-character address has no terminator (give
+     321 characters, zeroed). 0 for a null buffer. Vimeo asks the service for a request token
+     first. */
   virtual OU_FLAG OU_CALL GetAuthorizeUrl(OU_WCHAR* buffer) = 0;
+  /* Offer every address the browser reaches (YouTube: every page title). 0: not the service's
+     answer, keep browsing. 1: consumed; *signedIn is 1 when access was allowed (the tokens are
+     exchanged before it returns: check GetRefreshToken or GetAccessToken) and 0 when refused.
+     0 for a null url; signedIn must be valid. */
   virtual OU_FLAG OU_CALL HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) = 0;
+  /* Restores a stored sign-in (Dailymotion, YouTube: 1 when the service accepted it). Facebook
+     answers 0 and Vimeo 1, both without doing anything. */
   virtual OU_FLAG OU_CALL SetRefreshToken(const OU_WCHAR* refreshToken) = 0;
+  /* Loads the category list. Results differ: Dailymotion answers a status (0 success), YouTube a
+     flag (1 success); Facebook answers E_FAIL and Vimeo 0, both with no categories. */
   virtual OU_STATUS OU_CALL LoadCategories() = 0;
   virtual int32_t OU_CALL GetCategoryCount() = 0;
+  /* Copy category index's id or name into a buffer of at least 4096 characters (bounded like
+     GetAuthorizeUrl: zero-filled, no terminator at 4096 characters). E_FAIL for an index at or
+     beyond the count (Facebook: always; Vimeo answers 0 and writes nothing). */
   virtual OU_STATUS OU_CALL GetCategoryId(uint32_t index, OU_WCHAR* buffer) = 0;
   virtual OU_STATUS OU_CALL GetCategoryName(uint32_t index, OU_WCHAR* buffer) = 0;
+  /* The scope granted with the last token; null on Facebook and YouTube. */
   virtual const OU_WCHAR* OU_CALL GetGrantedScope() = 0;
+  /* The refresh token to store; null on Facebook, empty text on Vimeo: test for both. */
   virtual const OU_WCHAR* OU_CALL GetRefreshToken() = 0;
+  /* The current access token (Facebook: its whole token answer), whole with its terminator; the
+     buffer must hold it. Vimeo answers 0. */
   virtual OU_FLAG OU_CALL GetAccessToken(OU_WCHAR* buffer) = 0;
+  /* YouTube's user and display name after sign-in, whole with terminator; 0 elsewhere and before
+   * the profile was read. */
   virtual OU_FLAG OU_CALL GetUserName(OU_WCHAR* buffer) = 0;
   virtual OU_FLAG OU_CALL GetDisplayName(OU_WCHAR* buffer) = 0;
+  /* YouTube: creates a playlist (or finds yours of that title); *playlistId points to its id,
+     owned by the uploader. 0 on the other services. */
   virtual OU_FLAG OU_CALL CreatePlaylist(const OU_WCHAR* title, const OU_WCHAR* description,
                                          const OU_WCHAR** playlistId) = 0;
+  /* YouTube: adds a video (its id, the v= value of its page address) to a playlist. */
   virtual OU_FLAG OU_CALL AddToPlaylist(const OU_WCHAR* videoId, const OU_WCHAR* playlistId) = 0;
+  /* Stored and without effect. */
   virtual void OU_CALL SetReservedOption(int32_t value) = 0;
+  /* YouTube: seconds the given access token stays valid, -1 when the service did not say, 0 for
+     null. It empties the category list: call it after reading the categories. -1 elsewhere. */
   virtual int32_t OU_CALL GetTokenLifetime(const OU_WCHAR* accessToken) = 0;
 };
 
+/* Each Create export returns a new uploader over the host's sink (null when out of memory); each
+   Release export destroys one made by the same service's Create (null is ignored). */
 extern "C" {
 ONLINEUPLOAD_API IOnlineUploader* CreateDailyMoUploader(UploadProgress* sink);
 ONLINEUPLOAD_API void ReleaseDailyMoUploader(IOnlineUploader* uploader);

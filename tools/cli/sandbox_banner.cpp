@@ -1,0 +1,54 @@
+// sandbox_banner.cpp - what the command prints about a running sandbox: the settings to export,
+// the dashboard, a ready curl line, the demo applications and accounts.
+#include "sandbox_banner.h"
+
+namespace cli {
+
+using onlineupload::sandbox::Sandbox;
+
+Sandbox::Options SandboxSettings(const SandboxOptions& options) {
+  Sandbox::Options settings;
+  settings.httpPort = options.httpPort;
+  settings.httpsPort = options.httpsPort;
+  settings.dataDirectory = options.dataDirectory;
+  return settings;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  if (!text.empty() &&
+      text.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
+          std::string::npos) {
+    return text;
+  }
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string CurlCommand(const Sandbox& sandbox) {
+  std::string command = "curl --cacert " + ShellQuoted(sandbox.CaBundlePath()) + " ";
+  const std::string setting = sandbox.ConnectToSetting();
+  size_t start = 0;
+  while (start < setting.size()) {
+    size_t comma = setting.find(',', start);
+    if (comma == std::string::npos) comma = setting.size();
+    command += "--connect-to " + setting.substr(start, comma - start) + " ";
+    start = comma + 1;
+  }
+  return command;
+}
+
+std::string SandboxBanner(const Sandbox& sandbox) {
+  std::string text = "export ONLINEUPLOAD_CONNECT_TO=" + ShellQuoted(sandbox.ConnectToSetting()) +
+                     "\nexport ONLINEUPLOAD_CA_BUNDLE=" + ShellQuoted(sandbox.CaBundlePath()) +
+                     "\n# dashboard: " + sandbox.DashboardUrl() +
+                     "\n# HTTPS on 127.0.0.1:" + std::to_string(sandbox.HttpsPort()) +
+                     ", HTTP on 127.0.0.1:" + std::to_string(sandbox.HttpPort()) + ", data in " +
+                     sandbox.DataDirectory() + "\n# curl: " + CurlCommand(sandbox) +
+                     "https://graph.facebook.com/me\n";
+  for (const std::string& line : sandbox.DemoLines()) text += "# " + line + "\n";
+  return text;
+}
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+// sandbox_command.cpp - onlineupload sandbox: the service emulator in the foreground, with the
+// settings a shell, a host program or curl needs to reach it.
+#include "sandbox_command.h"
+
+#include <signal.h>
+
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "failure.h"
+#include "sandbox/sandbox.h"
+#include "sandbox_banner.h"
+
+namespace cli {
+namespace {
+
+using onlineupload::sandbox::Request;
+
+// One line per request; the query is left out because it carries tokens and secrets.
+void LogRequest(const Request& request, int status) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::cerr << (request.method.empty() ? "-" : request.method) << " "
+            << (request.secure ? "https://" : "http://")
+            << (request.Host().empty() ? "-" : request.Host())
+            << (request.path.empty() ? "/" : request.path) << " "
+            << (status == 0 ? std::string("(no answer)") : std::to_string(status)) << std::endl;
+}
+
+}  // namespace
+
+int RunSandbox(const SandboxOptions& options) {
+  // Blocked before the server threads start, so that they inherit the mask and only sigwait
+  // sees the signals.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  onlineupload::sandbox::Sandbox sandbox(SandboxSettings(options));
+  sandbox.SetReporter(LogRequest);
+  if (!sandbox.Start())
+    throw Failure("the sandbox cannot start (ports in use, or the data directory is not writable)");
+  std::cout << SandboxBanner(sandbox) << "# stop with Ctrl-C" << std::endl;
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  std::cerr << "onlineupload sandbox: stopping (" << strsignal(received) << ")" << std::endl;
+  sandbox.Stop();
+  return kExitSuccess;
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// sandbox_command.h - onlineupload sandbox: the service emulator in the foreground, with the
+// settings a shell, a host program or curl needs to reach it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cli {
+
+struct SandboxOptions {
+  uint16_t httpPort = 0;
+  uint16_t httpsPort = 0;
+  std::string dataDirectory;
+};
+
+// Runs until SIGINT, SIGTERM or SIGHUP; returns the exit code or throws Failure.
+int RunSandbox(const SandboxOptions& options);
+
+}  // namespace cli

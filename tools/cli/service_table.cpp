@@ -1,0 +1,121 @@
+// service_table.cpp - what the command knows about each service: its exports and the few ways in
+// which the services answer the same operations differently.
+#include "service_table.h"
+
+#include <cctype>
+
+namespace cli {
+
+const std::vector<ServiceInfo>& Services() {
+  static const std::vector<ServiceInfo> services = {
+      {.name = "dailymotion",
+       .title = "Dailymotion",
+       .create = CreateDailyMoUploader,
+       .release = ReleaseDailyMoUploader,
+       .redirectForm = RedirectForm::kAddress,
+       .bareAnswerPrefix = nullptr,
+       .keepsRefreshToken = true,
+       .categories = CategoryResult::kStatus,
+       .limitsNeedSignIn = false,
+       .hasProfile = false,
+       .hasPlaylists = false,
+       .categoryRequired = false,
+       .uploadRefusal = "Dailymotion gave no upload address (the sign-in may have expired)",
+       .privacyPublic = "false",
+       .privacyPrivate = "true",
+       .privacyUnlisted = nullptr},
+      {.name = "facebook",
+       .title = "Facebook",
+       .create = CreateFacebookUploader,
+       .release = ReleaseFacebookUploader,
+       .redirectForm = RedirectForm::kAddress,
+       .bareAnswerPrefix = nullptr,
+       .keepsRefreshToken = false,
+       .categories = CategoryResult::kNone,
+       .limitsNeedSignIn = true,
+       .hasProfile = false,
+       .hasPlaylists = false,
+       .categoryRequired = false,
+       .uploadRefusal = "the upload address was refused (the sign-in answer is not usable)",
+       .privacyPublic = "",  // Facebook is sent no privacy
+       .privacyPrivate = "",
+       .privacyUnlisted = nullptr},
+      {.name = "vimeo",
+       .title = "Vimeo",
+       .create = CreateVimeoUploader,
+       .release = ReleaseVimeoUploader,
+       .redirectForm = RedirectForm::kAddress,
+       .bareAnswerPrefix = "oauth_verifier=",  // the verifier the authorization page shows
+       .keepsRefreshToken = false,
+       .categories = CategoryResult::kNone,
+       .limitsNeedSignIn = true,
+       .hasProfile = false,
+       .hasPlaylists = false,
+       .categoryRequired = false,
+       .uploadRefusal = "Vimeo gave no upload ticket (the sign-in failed or the quota is used up)",
+       .privacyPublic = "false",  // anything but "false" makes the video private
+       .privacyPrivate = "true",
+       .privacyUnlisted = nullptr},
+      {.name = "youtube",
+       .title = "YouTube",
+       .create = CreateYouTubeUploader,
+       .release = ReleaseYouTubeUploader,
+       .redirectForm = RedirectForm::kPageTitle,
+       .bareAnswerPrefix = "Success code=",
+       .keepsRefreshToken = true,
+       .categories = CategoryResult::kFlag,
+       .limitsNeedSignIn = true,
+       .hasProfile = true,
+       .hasPlaylists = true,
+       .categoryRequired = true,
+       .uploadRefusal = "the metadata file could not be written or the access token not refreshed",
+       .privacyPublic = "",
+       .privacyPrivate = "true",
+       .privacyUnlisted = "unlisted"},
+  };
+  return services;
+}
+
+const ServiceInfo* FindService(std::string_view name) {
+  for (const ServiceInfo& service : Services()) {
+    if (name == service.name) return &service;
+  }
+  return nullptr;
+}
+
+std::string ServiceNames() {
+  std::string names;
+  for (const ServiceInfo& service : Services()) {
+    if (!names.empty()) names += ", ";
+    names += service.name;
+  }
+  return names;
+}
+
+const char* PrivacyValue(const ServiceInfo& service, std::string_view word) {
+  if (word == "public") return service.privacyPublic;
+  if (word == "private") return service.privacyPrivate;
+  if (word == "unlisted") return service.privacyUnlisted;
+  return nullptr;
+}
+
+namespace {
+
+std::string VariablePrefix(const ServiceInfo& service) {
+  std::string prefix = "OU_";
+  for (const char* c = service.name; *c != 0; ++c)
+    prefix += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return prefix;
+}
+
+}  // namespace
+
+std::string ClientIdVariable(const ServiceInfo& service) {
+  return VariablePrefix(service) + "_CLIENT_ID";
+}
+
+std::string ClientSecretVariable(const ServiceInfo& service) {
+  return VariablePrefix(service) + "_CLIENT_SECRET";
+}
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// service_table.h - what the command knows about each service: its exports and the few ways in
+// which the services answer the same operations differently.
+#pragma once
+
+#include <onlineupload/onlineupload.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// What the sign-in wants from the browser: every address it reaches, or every page title.
+enum class RedirectForm { kAddress, kPageTitle };
+
+// How LoadCategories reports: a status (0 success), a flag (1 success), or no categories at all.
+enum class CategoryResult { kStatus, kFlag, kNone };
+
+struct ServiceInfo {
+  const char* name;   // on the command line: "dailymotion"
+  const char* title;  // for people: "Dailymotion"
+  IOnlineUploader* (*create)(UploadProgress*);
+  void (*release)(IOnlineUploader*);
+  RedirectForm redirectForm;
+  // What a bare code pasted at the sign-in prompt stands for, put in front of it ("Success
+  // code=" for YouTube's result page title); null: only whole answers are taken.
+  const char* bareAnswerPrefix;
+  bool keepsRefreshToken;  // the sign-in can be stored and restored without a browser
+  CategoryResult categories;
+  bool limitsNeedSignIn;  // the limits are asked of the account
+  bool hasProfile;        // user name, display name, token lifetime
+  bool hasPlaylists;
+  bool categoryRequired;      // an upload without a category is refused
+  const char* uploadRefusal;  // why Upload may answer 0 before anything is sent
+  // The privacy value Upload wants for public, private and unlisted; null: not offered.
+  const char* privacyPublic;
+  const char* privacyPrivate;
+  const char* privacyUnlisted;
+};
+
+const std::vector<ServiceInfo>& Services();
+const ServiceInfo* FindService(std::string_view name);  // null for an unknown name
+std::string ServiceNames();
+// The value to hand to Upload for a privacy word ("public", "private", "unlisted"); null when the
+// service does not offer it or the word is unknown.
+const char* PrivacyValue(const ServiceInfo& service,
+                         std::string_view word);  // "dailymotion, facebook, vimeo, youtube"
+
+// Names of the run-time variables that replace the built-in client credentials.
+std::string ClientIdVariable(const ServiceInfo& service);      // OU_FACEBOOK_CLIENT_ID
+std::string ClientSecretVariable(const ServiceInfo& service);  // OU_FACEBOOK_CLIENT_SECRET
+
+}  // namespace cli
