@@ -1,7 +1,7 @@
 // upload_thread.cpp - one background upload: posts the request, stores the outcome, reports the end.
 #include "core/upload_thread.h"
 
-#include <cstring>
+#include <utility>
 
 #include "base/status.h"
 #include "net/multipart_poster.h"
@@ -24,7 +24,8 @@ int32_t UploadThread::Run() {
   resultTarget[0] = status;
   {
     std::lock_guard<std::mutex> lock(responseMutex);
-    responseText.assign(context.responseText.c_str());
+    // The poster's text holds no zero byte; it moves over, so the answer lives once.
+    responseText = std::move(context.responseText);
   }
   sink->OnUploadComplete(status);
   return status;

@@ -10,6 +10,7 @@
 
 #include "base/abi_text.h"
 #include "base/status.h"
+#include "net/answer_limit.h"
 #include "net/multipart_layout.h"
 #include "net/request_target.h"
 #include "net/transfer_estimate.h"
@@ -141,7 +142,7 @@ int32_t MultipartPoster::Post(PostContext& context, UploadRequest& request, int3
 
   uint32_t code = 0;
   if (http->QueryStatusCode(code)) outcome[1] = static_cast<int32_t>(code);
-  ReadResponseBody(context, *http);
+  if (!ReadResponseBody(context, *http)) return FailWith(platform::kErrorInvalidServerResponse);
   return kStatusOk;
 }
 
@@ -207,8 +208,13 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
   const uint32_t startTick = CurrentTick();
   uint32_t lastTick = startTick;
 
+  // A block is a count of bytes: the transport asks the file for them a piece at a time,
+  // straight into its own send buffer.
+  const platform::HttpBodySource readFile = [&file](void* buffer, uint32_t length,
+                                                    uint32_t& filled) {
+    return file.Read(buffer, length, filled);
+  };
   uint32_t blockSize = kMinBlockSize;
-  std::vector<char> buffer(blockSize);
   uint32_t fileLeft = TicksLeft(fileSize, rate);
   uint32_t totalLeft = TicksLeft(totalFileBytes, rate);
   sink.OnFileProgress(path, 0, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft, rate);
@@ -217,25 +223,18 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
   for (;;) {
     // Never more than the size taken at the start: the announced body length depends on it.
     const uint32_t wanted = std::min(blockSize, fileSize - std::min(fileSent, fileSize));
-    uint32_t bytesRead = 0;
-    if (wanted > 0 && !file.Read(buffer.data(), wanted, bytesRead))
+    const uint32_t writeStart = platform::TickCountMs();
+    uint32_t written = 0;
+    if (wanted > 0 && !http.WriteFrom(readFile, wanted, written))
       return platform::LastErrorStatus();
-    if (bytesRead == 0) {
+    const uint32_t writeMilliseconds = platform::TickCountMs() - writeStart;
+    if (written == 0) {
       context.request->rateEstimate = rate;
       sink.OnFileProgress(path, fileSize, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft,
                           rate);
       return kStatusOk;
     }
-    const uint32_t writeStart = platform::TickCountMs();
-    uint32_t written = 0;
-    if (!http.Write(buffer.data(), bytesRead, written)) return platform::LastErrorStatus();
-    const uint32_t writeMilliseconds = platform::TickCountMs() - writeStart;
-
-    uint32_t nextSize = AdaptBlockSize(blockSize, writeMilliseconds, kMinBlockSize, kMaxBlockSize);
-    if (nextSize != blockSize) {
-      blockSize = nextSize;
-      std::vector<char>(blockSize).swap(buffer);
-    }
+    blockSize = AdaptBlockSize(blockSize, writeMilliseconds, kMinBlockSize, kMaxBlockSize);
     totalSent += written;
     fileSent += written;
 
@@ -253,15 +252,21 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
   }
 }
 
-int32_t MultipartPoster::ReadResponseBody(PostContext& context, platform::HttpRequest& http) {
+bool MultipartPoster::ReadResponseBody(PostContext& context, platform::HttpRequest& http) {
   context.responseText.clear();
+  std::vector<char> chunk;
+  uint64_t received = 0;
   for (;;) {
     uint32_t available = 0;
-    if (!http.QueryDataAvailable(available)) return kStatusOk;
-    std::vector<char> chunk(available + 1);
+    if (!http.QueryDataAvailable(available)) return true;
+    chunk.resize(static_cast<size_t>(available) + 1);
     uint32_t bytesRead = 0;
-    if (!http.Read(chunk.data(), available, bytesRead)) return platform::LastErrorStatus();
-    if (bytesRead == 0) return kStatusOk;
+    if (!http.Read(chunk.data(), available, bytesRead) || bytesRead == 0) return true;
+    received += bytesRead;
+    if (received > kAnswerLimit) {
+      std::string().swap(context.responseText);
+      return false;
+    }
     chunk[bytesRead] = 0;
     context.responseText.append(chunk.data());
   }

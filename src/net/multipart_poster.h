@@ -18,7 +18,8 @@ class MultipartPoster {
   static constexpr uint32_t kMaxBlockSize = 16777216;
 
   // Sends request; stores the response's status code in outcome[1] and its body in the
-  // context. 0 on success (whatever the HTTP status), else the failure status.
+  // context. 0 on success (whatever the HTTP status), else the failure status; an answer longer
+  // than kAnswerLimit is the invalid-server-response failure.
   int32_t Post(PostContext& context, UploadRequest& request, int32_t* outcome);
 
   // 27 hyphens and three groups of four uppercase hex digits, each at most 7FFF.
@@ -40,7 +41,9 @@ class MultipartPoster {
   int32_t StreamFileBody(PostContext& context, platform::HttpRequest& http,
                          const std::u16string& filePath, platform::InputFile& file,
                          uint32_t& totalSent, uint32_t totalFileBytes);
-  int32_t ReadResponseBody(PostContext& context, platform::HttpRequest& http);
+  // Gathers the answer into the context: false (and no text) when it runs past kAnswerLimit; a
+  // failing read keeps the text read so far.
+  bool ReadResponseBody(PostContext& context, platform::HttpRequest& http);
 };
 
 // Calls the sink operation that matches a transport event.

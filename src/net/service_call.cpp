@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/answer_limit.h"
 #include "net/request_target.h"
 #include "platform/http.h"
 
@@ -35,11 +36,18 @@ uint32_t ReadChunk(platform::HttpRequest& request, char* buffer, uint32_t length
   return filled;
 }
 
-void ReadWholeBody(platform::HttpRequest& request, uint32_t readChunk, std::string& body) {
+// False, with nothing kept, when the answer runs past kAnswerLimit.
+bool ReadWholeBody(platform::HttpRequest& request, uint32_t readChunk, std::string& body) {
   std::vector<char> buffer(readChunk + 1);
+  uint64_t received = 0;
   for (;;) {
     const uint32_t bytesRead = ReadChunk(request, buffer.data(), readChunk);
-    if (bytesRead == 0) return;
+    if (bytesRead == 0) return true;
+    received += bytesRead;
+    if (received > kAnswerLimit) {
+      std::string().swap(body);
+      return false;
+    }
     buffer[bytesRead] = 0;
     body.append(buffer.data());
   }
@@ -58,9 +66,12 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
       connection->OpenRequest(call.verb, EncodeRequestTarget(call.path));
   if (!request) return answer;
   if (!AddHeaderLines(*request, call.headers) || !request->Send("", call.body)) return answer;
+  // An answer past the limit is no answer: the caller keeps its previous state.
+  if (!ReadWholeBody(*request,
+                     call.readChunk == 0 ? ServiceCall::kDefaultReadChunk : call.readChunk,
+                     answer.body))
+    return answer;
   answer.sent = true;
-  ReadWholeBody(*request, call.readChunk == 0 ? ServiceCall::kDefaultReadChunk : call.readChunk,
-                answer.body);
   uint32_t code = 0;
   if (request->QueryStatusCode(code)) answer.statusCode = static_cast<int32_t>(code);
   return answer;

@@ -22,8 +22,8 @@ struct ServiceCall {
 };
 
 struct ServiceAnswer {
-  bool sent = false;        // the request went out and a response arrived
-  std::string body;         // each chunk's text up to its first zero byte
+  bool sent = false;        // the request went out and a whole answer within kAnswerLimit arrived
+  std::string body;         // each chunk's text up to its first zero byte; empty unless sent
   int32_t statusCode = -1;  // -1 when no status could be read
 };
 

@@ -30,6 +30,10 @@ using HttpStatusCallback = std::function<void(uint32_t event, const void* info)>
 
 class HttpRequest;
 
+// Supplies body bytes on demand: fills up to length bytes at buffer and reports how many in
+// filled (0: it has no more). False, with the last error set, when it cannot.
+using HttpBodySource = std::function<bool(void* buffer, uint32_t length, uint32_t& filled)>;
+
 // Where requests go. Creating one makes no network traffic.
 class HttpConnection {
  public:
@@ -86,6 +90,11 @@ class HttpRequest {
   virtual bool BeginSend(uint32_t bodyLength) = 0;
   // Blocks until the bytes are handed to the connection.
   virtual bool Write(const void* data, uint32_t length, uint32_t& written) = 0;
+  // Sends up to length body bytes that source supplies, asked for a piece at a time straight
+  // into the transport's own send buffer; blocks until they are handed to the connection, like
+  // Write. written is less than length only when source ran dry. A failing source fails the
+  // request with the source's error.
+  virtual bool WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) = 0;
   // Finishes the body and returns once the response headers are in.
   virtual bool End() = 0;
 

@@ -68,8 +68,9 @@ TEST(LargeUploadTest, OneGibibyteSparseFileUsesBoundedMemory) {
   EXPECT_GT(std::stoull(context.responseText), size);
   std::cout << "peak resident growth for a 1 GiB upload: " << growth << " KiB\n";
   RecordProperty("peak_resident_growth_kib", std::to_string(growth));
-  // The largest block is 16 MiB; the growth must not follow the file size.
-  EXPECT_LT(growth, 96 * 1024);
+  // A block is a count of bytes read straight into the transport's buffer: the growth must
+  // follow neither the file size nor the block size (up to 16 MiB).
+  EXPECT_LT(growth, 8 * 1024);
 }
 
 }  // namespace

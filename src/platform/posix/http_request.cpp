@@ -22,6 +22,7 @@ class CurlHttpRequest final : public HttpRequest {
   bool Send(std::string_view headers, std::string_view body) override;
   bool BeginSend(uint32_t bodyLength) override;
   bool Write(const void* data, uint32_t length, uint32_t& written) override;
+  bool WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) override;
   bool End() override;
   bool QueryStatusCode(uint32_t& code) override;
   bool QueryDataAvailable(uint32_t& bytes) override;
@@ -32,6 +33,7 @@ class CurlHttpRequest final : public HttpRequest {
 
   bool StartTransfer(bool hasBody, uint64_t length);
   bool HandBody(const char* data, uint32_t length);
+  bool HandSource(const HttpBodySource& source, uint32_t length, uint32_t& taken);
   bool AwaitResponseHeaders();
   bool FillReceiveBuffer();
   bool RejectedBody() const;
@@ -108,6 +110,19 @@ bool CurlHttpRequest::Write(const void* data, uint32_t length, uint32_t& written
   return true;
 }
 
+bool CurlHttpRequest::WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) {
+  written = 0;
+  if (phase == Phase::kFailed) return Refuse(failure);
+  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
+  Emit(kEventSendingRequest, nullptr);
+  uint32_t taken = 0;
+  if (!HandSource(source, length, taken)) return false;
+  written = taken;
+  EmitCount(kEventRequestSent, written);
+  return true;
+}
+
 bool CurlHttpRequest::End() {
   if (phase == Phase::kFailed) return Refuse(failure);
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
@@ -169,6 +184,22 @@ bool CurlHttpRequest::HandBody(const char* data, uint32_t length) {
   transfer->WithdrawBody();
   if (!taken && transfer->Failed()) return FailFromTransfer();
   bodyWritten += length;
+  return true;
+}
+
+// Like HandBody, with libcurl's read callback asking source for the bytes. taken falls short of
+// length only when source ran dry.
+bool CurlHttpRequest::HandSource(const HttpBodySource& source, uint32_t length, uint32_t& taken) {
+  transfer->OfferSource(source, length);
+  transfer->DriveUntil([this] { return transfer->SourceDone() || RejectedBody(); });
+  const bool done = transfer->SourceDone();
+  taken = static_cast<uint32_t>(transfer->WithdrawSource());
+  if (transfer->SourceFailed()) return FailWith(transfer->SourceError());
+  if (!done) {
+    if (transfer->Failed()) return FailFromTransfer();
+    taken = length;  // refused or answered early: the rest is dropped, as HandBody does
+  }
+  bodyWritten += taken;
   return true;
 }
 

@@ -137,6 +137,22 @@ void CurlTransfer::WithdrawBody() {
   pendingLength = 0;
 }
 
+void CurlTransfer::OfferSource(const HttpBodySource& source, uint64_t length) {
+  bodySource = &source;
+  sourceLeft = length;
+  sourceTaken = 0;
+  if (sendPaused && length > 0) {
+    sendPaused = false;
+    ApplyPauseState();
+  }
+}
+
+uint64_t CurlTransfer::WithdrawSource() {
+  bodySource = nullptr;
+  sourceLeft = 0;
+  return sourceTaken;
+}
+
 uint32_t CurlTransfer::RequestHeaderBytes() const {
   long bytes = 0;
   curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &bytes);
@@ -162,6 +178,9 @@ void CurlTransfer::ResumeReceiving() {
 
 size_t CurlTransfer::ReadBody(char* buffer, size_t size, size_t count, void* context) {
   CurlTransfer& self = *static_cast<CurlTransfer*>(context);
+  if (self.pendingLength == 0 && self.bodySource && self.sourceLeft > 0 && !self.sourceFailed) {
+    return self.ReadFromSource(buffer, size * count);
+  }
   if (self.pendingLength == 0) {
     if (self.bodyTaken >= self.bodyLength) return 0;
     self.sendPaused = true;
@@ -173,6 +192,34 @@ size_t CurlTransfer::ReadBody(char* buffer, size_t size, size_t count, void* con
   self.pendingLength -= taken;
   self.bodyTaken += taken;
   return taken;
+}
+
+// The source fills libcurl's buffer itself: no copy in between. A source that runs dry pauses the
+// send side until the caller offers more.
+size_t CurlTransfer::ReadFromSource(char* buffer, size_t capacity) {
+  const uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(capacity, sourceLeft));
+  uint32_t filled = 0;
+  bool supplied = false;
+  try {
+    supplied = (*bodySource)(buffer, wanted, filled);
+  } catch (...) {
+    SetLastError(kErrorNotEnoughMemory);
+  }
+  if (!supplied) {
+    sourceFailed = true;
+    sourceError = LastError();
+    return CURL_READFUNC_ABORT;
+  }
+  filled = std::min(filled, wanted);
+  if (filled == 0) {
+    sourceLeft = 0;
+    sendPaused = true;
+    return CURL_READFUNC_PAUSE;
+  }
+  sourceLeft -= filled;
+  sourceTaken += filled;
+  bodyTaken += filled;
+  return filled;
 }
 
 size_t CurlTransfer::WriteBody(char* data, size_t size, size_t count, void* context) {

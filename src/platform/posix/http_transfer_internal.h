@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http.h"
 #include "platform/posix/http_transfer_setup_internal.h"
 
 namespace onlineupload::platform {
@@ -39,6 +40,15 @@ class CurlTransfer {
   void OfferBody(const char* data, size_t length);
   void WithdrawBody();
   size_t PendingBodyBytes() const { return pendingLength; }
+  // Makes up to length bytes that source supplies the next body bytes; libcurl's read callback
+  // has source fill its own buffer. source must stay valid until WithdrawSource().
+  void OfferSource(const HttpBodySource& source, uint64_t length);
+  // Bytes source supplied since OfferSource; returns them and forgets the source.
+  uint64_t WithdrawSource();
+  // The offered bytes are all taken, source ran dry, or it failed.
+  bool SourceDone() const { return bodySource == nullptr || sourceLeft == 0 || sourceFailed; }
+  bool SourceFailed() const { return sourceFailed; }
+  uint32_t SourceError() const { return sourceError; }
   // libcurl asked for body bytes and none were pending.
   bool WaitingForBody() const { return sendPaused; }
 
@@ -68,6 +78,7 @@ class CurlTransfer {
   static int OnConnected(void* context, char* primaryIp, char* localIp, int primaryPort,
                          int localPort);
 
+  size_t ReadFromSource(char* buffer, size_t capacity);
   void NoteHeaderLine(const char* data, size_t length);
   void ApplyPauseState();
   void PerformOnce();
@@ -87,6 +98,11 @@ class CurlTransfer {
   uint64_t bodyLength = 0;
   uint64_t bodyTaken = 0;
   bool sendPaused = false;
+  const HttpBodySource* bodySource = nullptr;
+  uint64_t sourceLeft = 0;
+  uint64_t sourceTaken = 0;
+  bool sourceFailed = false;
+  uint32_t sourceError = 0;
 
   std::vector<char> received;
   size_t readOffset = 0;

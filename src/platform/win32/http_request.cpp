@@ -79,6 +79,7 @@ class WinInetRequest final : public HttpRequest {
   bool Send(std::string_view headers, std::string_view body) override;
   bool BeginSend(uint32_t bodyLength) override;
   bool Write(const void* data, uint32_t length, uint32_t& written) override;
+  bool WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) override;
   bool End() override;
   bool QueryStatusCode(uint32_t& code) override;
   bool QueryDataAvailable(uint32_t& bytes) override;
@@ -102,6 +103,7 @@ class WinInetRequest final : public HttpRequest {
   uint64_t bodyLength = 0;
   uint64_t bodyWritten = 0;
   std::vector<char> pending;  // read ahead by QueryDataAvailable, not yet taken by Read
+  std::vector<char> piece;    // what WriteFrom's source fills before WinINet takes it
   size_t pendingTaken = 0;
 };
 
@@ -208,6 +210,28 @@ bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written)
   if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return FailedCall();
   bodyWritten += put;
   written = put;
+  return true;
+}
+
+// WinINet takes bytes only from the caller's memory: the source fills one piece of a buffer kept
+// for the request, which goes out before the next is asked for.
+bool WinInetRequest::WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) {
+  constexpr uint32_t kPieceSize = 256 * 1024;
+  written = 0;
+  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
+  if (piece.empty()) piece.resize(kPieceSize);
+  while (written < length) {
+    const uint32_t wanted = std::min(kPieceSize, length - written);
+    uint32_t filled = 0;
+    if (!source(piece.data(), wanted, filled)) return false;  // the source's error stands
+    if (filled == 0) break;
+    DWORD put = 0;
+    if (!::InternetWriteFile(request, piece.data(), std::min(filled, wanted), &put))
+      return FailedCall();
+    bodyWritten += put;
+    written += put;
+  }
   return true;
 }
 
