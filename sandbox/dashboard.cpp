@@ -77,18 +77,18 @@ std::string PlayableType(const StoredVideo& video) {
 std::optional<std::pair<uint64_t, uint64_t>> RequestedRange(const Request& request, uint64_t size) {
   const std::string* range = request.Find("Range");
   if (range == nullptr || !range->starts_with("bytes=") || size == 0) return std::nullopt;
-  const std::string spec = range->substr(6);
-  const size_t dash = spec.find('-');
-  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos)
+  const std::string byteRange = range->substr(6);
+  const size_t dash = byteRange.find('-');
+  if (dash == std::string::npos || dash == 0 || byteRange.find(',') != std::string::npos)
     return std::nullopt;
   try {
     size_t used = 0;
-    const uint64_t first = std::stoull(spec.substr(0, dash), &used);
+    const uint64_t first = std::stoull(byteRange.substr(0, dash), &used);
     if (used != dash) return std::nullopt;
     uint64_t last = size - 1;
-    if (dash + 1 < spec.size()) {
-      last = std::stoull(spec.substr(dash + 1), &used);
-      if (used != spec.size() - dash - 1) return std::nullopt;
+    if (dash + 1 < byteRange.size()) {
+      last = std::stoull(byteRange.substr(dash + 1), &used);
+      if (used != byteRange.size() - dash - 1) return std::nullopt;
     }
     if (first >= size) return std::make_pair(first, first);  // answered 416
     if (first > last) return std::nullopt;

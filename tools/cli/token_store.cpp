@@ -73,7 +73,7 @@ void SyncDirectory(const std::string& directory) {
 
 std::string TokenStore::DefaultDirectory() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // XDG base directories must be absolute: a relative value is ignored.
   const std::string base =
       config != nullptr && config[0] == '/' ? std::string(config) : HomeDirectory() + "/.config";
   return base + "/onlineupload";

@@ -5,7 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/posix/http_errors_internal.h"
-#include "platform/posix/http_request_internal.h"
+#include "platform/shared/http_request_origin_internal.h"
 #include "platform/posix/http_settings_internal.h"
 #include "platform/posix/http_text_internal.h"
 #include "platform/posix/http_transfer_internal.h"
@@ -251,7 +251,7 @@ void CurlHttpRequest::EmitCount(uint32_t event, uint32_t count) { Emit(event, &c
 
 }  // namespace
 
-std::unique_ptr<HttpRequest> CreateHttpRequest(HttpRequestOrigin origin) {
+std::unique_ptr<HttpRequest> OpenBackendRequest(HttpRequestOrigin origin) {
   return std::make_unique<CurlHttpRequest>(std::move(origin));
 }
 

@@ -11,8 +11,8 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/win32/http_callback_internal.h"
-#include "platform/win32/http_request_internal.h"
-#include "platform/win32/http_text_internal.h"
+#include "platform/shared/http_request_origin_internal.h"
+#include "platform/shared/http_text_checks_internal.h"
 #include "platform/win32/wide_text_internal.h"
 
 namespace onlineupload::platform {
@@ -324,7 +324,7 @@ bool WinInetRequest::Refuse(uint32_t error) {
 
 }  // namespace
 
-std::unique_ptr<HttpRequest> OpenWinInetRequest(HttpRequestOrigin origin) {
+std::unique_ptr<HttpRequest> OpenBackendRequest(HttpRequestOrigin origin) {
   auto request = std::make_unique<WinInetRequest>(std::move(origin));
   if (!request->Open()) {
     ErrorKeeper keep;

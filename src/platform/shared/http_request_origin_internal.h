@@ -1,4 +1,4 @@
-// http_request_internal.h - creation of the WinINet-backed HttpRequest behind HttpConnection.
+// http_request_origin_internal.h - what a backend's request takes from its connection.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,7 @@ struct HttpRequestOrigin {
   std::string target;
 };
 
-// Opens the Internet, connection and request handles (no traffic yet); null with the last
-// error when one of them cannot be opened.
-std::unique_ptr<HttpRequest> OpenWinInetRequest(HttpRequestOrigin origin);
+// The backend's request for origin; null with the last error when it cannot be opened.
+std::unique_ptr<HttpRequest> OpenBackendRequest(HttpRequestOrigin origin);
 
 }  // namespace onlineupload::platform

@@ -1,5 +1,5 @@
-// http_text_internal.h - checks of the host, request line and header texts before WinINet sees
-// them.
+// http_text_checks_internal.h - checks of the host, request line and header texts, shared by the
+// backends.
 #pragma once
 
 #include <string>

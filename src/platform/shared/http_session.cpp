@@ -1,8 +1,8 @@
 // http_session.cpp - the HTTP session and connection: settings copied into every request.
 #include "platform/errors.h"
 #include "platform/http.h"
-#include "platform/win32/http_request_internal.h"
-#include "platform/win32/http_text_internal.h"
+#include "platform/shared/http_request_origin_internal.h"
+#include "platform/shared/http_text_checks_internal.h"
 
 namespace onlineupload::platform {
 
@@ -49,7 +49,7 @@ std::unique_ptr<HttpRequest> HttpConnection::OpenRequest(std::string_view verb,
   origin.callback = callback;
   origin.verb = std::string(verb);
   origin.target = std::string(target);
-  return OpenWinInetRequest(std::move(origin));
+  return OpenBackendRequest(std::move(origin));
 }
 
 }  // namespace onlineupload::platform

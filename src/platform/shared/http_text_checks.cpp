@@ -1,5 +1,6 @@
-// http_text.cpp - checks of the host, request line and header texts before WinINet sees them.
-#include "platform/win32/http_text_internal.h"
+// http_text_checks.cpp - checks of the host, request line and header texts before a backend sees
+// them.
+#include "platform/shared/http_text_checks_internal.h"
 
 namespace onlineupload::platform {
 namespace {
