@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/posix/errors_internal.h"
+#include "platform/shared/path_name_start_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -184,30 +185,10 @@ bool DeleteFileAt(std::u16string_view path) {
   return true;
 }
 
-// The directory keeps its trailing '/', and a dot inside it starts no extension. A name that
-// begins with dots (".profile") is a hidden file's name, not an extension: the leading dots
-// belong to the base name and the extension starts at the last dot after them.
-PathParts SplitPath(std::u16string_view path) {
-  PathParts parts;
-  size_t nameStart = path.find_last_of(u'/');
-  nameStart = nameStart == std::u16string_view::npos ? 0 : nameStart + 1;
-  parts.directory = path.substr(0, nameStart);
-  std::u16string_view name = path.substr(nameStart);
-  size_t firstAfterDots = name.find_first_not_of(u'.');
-  size_t dot = firstAfterDots == std::u16string_view::npos ? std::u16string_view::npos
-                                                           : name.find_last_of(u'.');
-  if (dot == std::u16string_view::npos || dot < firstAfterDots) {
-    parts.baseName = name;
-  } else {
-    parts.baseName = name.substr(0, dot);
-    parts.extension = name.substr(dot);
-  }
-  return parts;
-}
-
-std::u16string FileNameOfPath(std::u16string_view path) {
+// Where the file's own name starts: after the last '/'.
+size_t PathNameStart(std::u16string_view path) {
   size_t separator = path.find_last_of(u'/');
-  return std::u16string(separator == std::u16string_view::npos ? path : path.substr(separator + 1));
+  return separator == std::u16string_view::npos ? 0 : separator + 1;
 }
 
 }  // namespace onlineupload::platform

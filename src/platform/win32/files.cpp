@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/errors.h"
+#include "platform/shared/path_name_start_internal.h"
 #include "platform/win32/wide_text_internal.h"
 
 namespace onlineupload::platform {
@@ -43,14 +44,6 @@ bool IsUsablePath(std::u16string_view path) {
 }
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// Where the file's own name starts: after the last separator, or after a drive ("C:name").
-size_t NameStart(std::u16string_view path) {
-  for (size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return i;
-  }
-  return path.size() >= 2 && path[1] == u':' ? 2 : 0;
-}
 
 }  // namespace
 
@@ -165,28 +158,12 @@ bool DeleteFileAt(std::u16string_view path) {
   return ::DeleteFileW(name.c_str()) != 0;
 }
 
-// The directory keeps its trailing separator or drive, and a dot inside it starts no extension.
-// A name that begins with dots (".profile") is a hidden file's name, not an extension: the leading
-// dots belong to the base name and the extension starts at the last dot after them.
-PathParts SplitPath(std::u16string_view path) {
-  PathParts parts;
-  size_t nameStart = NameStart(path);
-  parts.directory = path.substr(0, nameStart);
-  std::u16string_view name = path.substr(nameStart);
-  size_t firstAfterDots = name.find_first_not_of(u'.');
-  size_t dot = firstAfterDots == std::u16string_view::npos ? std::u16string_view::npos
-                                                           : name.find_last_of(u'.');
-  if (dot == std::u16string_view::npos || dot < firstAfterDots) {
-    parts.baseName = name;
-  } else {
-    parts.baseName = name.substr(0, dot);
-    parts.extension = name.substr(dot);
+// Where the file's own name starts: after the last separator, or after a drive ("C:name").
+size_t PathNameStart(std::u16string_view path) {
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return i;
   }
-  return parts;
-}
-
-std::u16string FileNameOfPath(std::u16string_view path) {
-  return std::u16string(path.substr(NameStart(path)));
+  return path.size() >= 2 && path[1] == u':' ? 2 : 0;
 }
 
 }  // namespace onlineupload::platform
