@@ -2,8 +2,8 @@
 # install-deps.sh - installs the Debian packages the build and the tests need (idempotent):
 # tinyproxy-bin for the proxy tests, clang and libclang-rt-14-dev (libFuzzer) for scripts/fuzz.sh,
 # mingw-w64, wine64 and googletest for the Windows DLL and its tests under Wine (iproute2 for
-# their private network namespace), chromium for the dashboard test, python3 for scripts/bench.sh. --demo: only what building the library and running
-# `onlineupload demo` needs.
+# their private network namespace), chromium for the dashboard test, python3 for scripts/bench.sh.
+# --demo: only what building the library and running `onlineupload demo` needs.
 set -eu
 BUILD_PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
 libcli11-dev nlohmann-json3-dev"
