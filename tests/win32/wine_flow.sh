@@ -69,8 +69,8 @@ blob="20,00,00,00,01,00,00,00,$(le32 "$length"),$(od -An -v -tx1 "$work/ca.der" 
     printf '"ProxyOverride"="127.0.0.1;localhost;<local>"\r\n\r\n'
   fi
 } >"$work/sandbox.reg"
-"$here/wine-run.sh" "$prefix" "$wine" reg import "$(windows_path "$work/sandbox.reg")" >/dev/null 2>&1 ||
-  { echo "reg import failed"; exit 1; }
+"$here/wine-run.sh" "$prefix" "$wine" reg import "$(windows_path "$work/sandbox.reg")" >"$work/reg.out" 2>&1 ||
+  { echo "reg import failed"; cat "$work/reg.out"; exit 1; }
 
 # Big enough for several blocks of the upload, and a size no block divides.
 { printf 'Wine upload bytes, %s\n' "$service"; head -c 1048593 /dev/urandom; } >"$work/clip.mp4"
