@@ -21,6 +21,12 @@ work=$(mktemp -d)
 out=$work/sandbox.out
 trap 'kill "$sandbox_pid" "$host_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 host_pid=""
+fail() {
+  echo "$service under Wine ($mode): $1"
+  echo "sandbox requests:"
+  cat "$work/sandbox.err"
+  exit 1
+}
 if [ "$mode" = direct ]; then
   "$sandbox" --https-port 443 --http-port 80 >"$out" 2>"$work/sandbox.err" &
 else
@@ -95,7 +101,7 @@ else
 fi
 origin=$(echo "$dialog" | sed -n 's|^\(https\{0,1\}://[^/]*\).*|\1|p')
 allow=$(fetch "$dialog" | sed -n 's/.*id="allow-[^"]*" href="\([^"]*\)".*/\1/p' | head -n 1 | sed 's/&amp;/\&/g')
-[ -n "$allow" ] || { echo "no consent page at $dialog"; exit 1; }
+[ -n "$allow" ] || { cat "$work/host.out"; fail "no consent page at $dialog"; }
 case $allow in http*) ;; *) allow=$origin$allow ;; esac
 # A redirect address goes back to the host; with the out-of-band redirect the host gets the title of
 # the page the browser ends on.
@@ -107,17 +113,11 @@ case $dialog in
 esac
 echo "$landing" >&3
 exec 3>&-
-wait "$host_pid" || { echo "host failed"; cat "$work/host.out"; exit 1; }
+wait "$host_pid" || { cat "$work/host.out"; fail "host failed"; }
 host_pid=""
 cat "$work/host.out"
 
 value() { sed -n "s/^$1=//p" "$work/host.out" | tr -d '\r'; }
-fail() {
-  echo "$service under Wine: $1"
-  echo "sandbox requests:"
-  cat "$work/sandbox.err"
-  exit 1
-}
 [ "$(value redirect)" = 1 ] && [ "$(value signed_in)" = 1 ] || fail "sign-in not recognised"
 [ "$(value limits)" = 1 ] || fail "upload limits not read"
 [ "$(value upload)" = 1 ] || fail "upload not started"
