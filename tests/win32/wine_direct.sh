@@ -11,15 +11,19 @@ if [ "${ONLINEUPLOAD_IN_NAMESPACE:-}" != 1 ]; then
   for tool in unshare ip mount; do
     command -v $tool >/dev/null 2>&1 || { echo "SKIP: no $tool here, so no private network for the direct flow"; exit $skip; }
   done
-  namespace="unshare --map-root-user --net --mount --pid --fork --mount-proc"
   # What the flow needs inside: a loopback, a private mount and a file bound over /etc/hosts.
-  if ! $namespace sh -c 'ip link set lo up && mount -t tmpfs tmpfs /tmp && mount --bind /dev/null /etc/hosts' \
-    >/dev/null 2>&1; then
-    echo "SKIP: this machine allows no unprivileged user, network and mount namespaces (unshare -r -n -m -p)"
-    exit $skip
+  needs='ip link set lo up && mount -t tmpfs tmpfs /tmp && mount --bind /dev/null /etc/hosts'
+  # Best with a PID namespace of its own: this script is its PID 1, so when it ends every process
+  # left inside (the sandbox, the wineserver) ends with it. Some containers refuse a fresh /proc;
+  # there the flow stops what it started itself.
+  namespace="unshare --map-root-user --net --mount --pid --fork --mount-proc"
+  if ! $namespace sh -c "$needs" >/dev/null 2>&1; then
+    namespace="unshare --map-root-user --net --mount"
+    if ! $namespace sh -c "$needs" >/dev/null 2>&1; then
+      echo "SKIP: this machine allows no unprivileged user, network and mount namespaces (unshare -r -n -m)"
+      exit $skip
+    fi
   fi
-  # PID 1 of the namespace is this script again: when it ends, every process left inside (the
-  # sandbox, the wineserver) ends with it.
   ONLINEUPLOAD_IN_NAMESPACE=1 exec $namespace "$0" "$@"
 fi
 
