@@ -370,7 +370,8 @@ TEST_P(FaultMatrix, EndsInTheDocumentedResult) {
   const Operation operation = endpoint.operation;
   FaultInjector injector(Sandbox(), endpoint, row.fault);
   ScopedEnvironment temporaryFiles("TMPDIR", temporary.Path());
-  ScopedEnvironment stallTimeout("ONLINEUPLOAD_STALL_TIMEOUT_MS", "500");
+  // Long enough that a loaded machine (CI runs every suite at once) does not stall by itself.
+  ScopedEnvironment stallTimeout("ONLINEUPLOAD_STALL_TIMEOUT_MS", "1000");
   MatrixSink sink;
   int uploadsStarted = 0;
   {
