@@ -307,22 +307,28 @@ class HangGuard {
           std::unique_lock<std::mutex> lock(mutex);
           if (ended.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return done; }))
             return;
+          fired = true;
           ADD_FAILURE() << "the operation did not end within " << limitMs << " ms";
           sandbox.Stop();
         }) {}
-  ~HangGuard() {
+  ~HangGuard() { Release(); }
+
+  // Ends the watch; true when the operation had hung.
+  bool Release() {
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
     }
     ended.notify_all();
-    watcher.join();
+    if (watcher.joinable()) watcher.join();
+    return fired;
   }
 
  private:
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
+  bool fired = false;
   std::thread watcher;
 };
 
@@ -390,13 +396,11 @@ TEST_P(FaultMatrix, EndsInTheDocumentedResult) {
     } else {
       apply();
     }
-    int32_t result = 0;
-    {
-      HangGuard guard(Sandbox(), 2 * UploaderDriver::kHangLimitMs);
-      result = driver.Perform(operation);
-    }
+    HangGuard guard(Sandbox(), 2 * UploaderDriver::kHangLimitMs);
+    const int32_t result = driver.Perform(operation);
+    const bool hung = guard.Release() || driver.Hung();
     injector.Clear();
-    if (driver.Hung()) return;
+    if (hung) return;  // the sandbox was stopped to end it
 
     // The fault met the endpoint's request: a refusal or TLS failure let none reach the
     // sandbox; a fault of its table found its request behind the skipped ones.
