@@ -9,8 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <iomanip>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "reliability/fault_injector.h"
