@@ -262,14 +262,18 @@ TEST_P(ReleaseTest, TheNextUploadStartsAsSoonAsTheHostHeardOfTheEnd) {
   OU_FLAG startedInside = -1;
   const std::string path = files.WriteFile("next.mp4", testing::RandomContent(32 * 1024, 9));
   sink.onComplete = [&] {
+    int heardSoFar = 0;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      ++completions;
+      heardSoFar = ++completions;
       heard.notify_all();
     }
-    if (completions == 2) {
-      startedInside =
+    if (heardSoFar == 2) {
+      const OU_FLAG started =
           uploader->Upload(u"Third", u"", u"", Abi(GetParam().category), u"", Abi(Wide(path)));
+      std::lock_guard<std::mutex> lock(mutex);
+      startedInside = started;
+      heard.notify_all();
     }
     std::this_thread::sleep_for(200ms);  // the callback is slow to return
   };
@@ -282,9 +286,9 @@ TEST_P(ReleaseTest, TheNextUploadStartsAsSoonAsTheHostHeardOfTheEnd) {
             1);
   {
     std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(heard.wait_for(lock, 20s, [&] { return completions == 3; }));
+    ASSERT_TRUE(heard.wait_for(lock, 20s, [&] { return completions == 3 && startedInside != -1; }));
+    EXPECT_EQ(startedInside, 1);
   }
-  EXPECT_EQ(startedInside, 1);
   EXPECT_EQ(sink.CompletionResults(), (std::vector<int32_t>{0, 0, 0}));
 }
 
