@@ -47,8 +47,8 @@ struct Service {
   std::string name;
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
-  std::string uploadHost;  // where the file goes
-  int32_t uploadStatus;    // the HTTP status of an accepted upload
+  std::string uploadHost;   // where the file goes
+  int32_t uploadStatus;     // the HTTP status of an accepted upload
   std::string pageAddress;  // the video's page, its id appended
   std::u16string category;  // one the service knows
 };
@@ -122,8 +122,8 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
     }
     for (Participant& p : participants) {
       Sandbox().AddAccount(p.account);
-      p.path = files.WriteFile(p.service->name + " clip " + std::to_string(p.index) + ".mp4",
-                               p.content);
+      p.path =
+          files.WriteFile(p.service->name + " clip " + std::to_string(p.index) + ".mp4", p.content);
       sandbox::Fault delay;
       delay.kind = sandbox::Fault::Kind::kDelay;
       delay.milliseconds = kAnswerDelayMs;
@@ -187,9 +187,9 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
 
   void Upload(IOnlineUploader* uploader, RecordingSink& sink, Participant& p) {
     p.started = Clock::now();
-    p.uploadStarted = uploader->Upload(Abi(Wide(p.title)), Abi(Wide(p.description)),
-                                       Abi(Wide(p.tags)), Abi(p.service->category), Abi(Wide(p.privacy)),
-                                       Abi(Wide(p.path)));
+    p.uploadStarted =
+        uploader->Upload(Abi(Wide(p.title)), Abi(Wide(p.description)), Abi(Wide(p.tags)),
+                         Abi(p.service->category), Abi(Wide(p.privacy)), Abi(Wide(p.path)));
     if (p.uploadStarted == 1) p.waitResult = uploader->WaitForUpload();
     p.ended = Clock::now();
     p.httpStatus = uploader->GetUploadHttpStatus();
@@ -210,14 +210,15 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
 
   // Every participant on its own thread: all sign in at once, then all upload at once.
   void RunAll() {
-    std::barrier uploadTogether(static_cast<std::ptrdiff_t>(participants.size()));
+    std::barrier together(static_cast<std::ptrdiff_t>(participants.size()));
     std::vector<std::thread> threads;
     for (Participant& p : participants) {
       threads.emplace_back([&, participant = &p] {
+        together.arrive_and_wait();
         RecordingSink sink;
         IOnlineUploader* uploader = participant->service->create(&sink);
         if (uploader != nullptr) Prepare(uploader, *participant);
-        uploadTogether.arrive_and_wait();
+        together.arrive_and_wait();
         if (uploader == nullptr) return;
         if (participant->signedIn) Upload(uploader, sink, *participant);
         if (participant->service->name == "youtube" && participant->waitResult == 0)
@@ -285,10 +286,9 @@ void ExpectLimits(const Participant& p) {
 size_t MostAtOnce(const std::vector<Participant>& participants) {
   size_t most = 0;
   for (const Participant& at : participants) {
-    const size_t running =
-        std::count_if(participants.begin(), participants.end(), [&](const Participant& p) {
-          return p.started <= at.started && at.started < p.ended;
-        });
+    const size_t running = std::count_if(
+        participants.begin(), participants.end(),
+        [&](const Participant& p) { return p.started <= at.started && at.started < p.ended; });
     most = std::max(most, running);
   }
   return most;
@@ -333,8 +333,7 @@ TEST_F(ConcurrentUploadsTest, ThirtyTwoUploadersAtOnceAllPublishIntactOnTheirOwn
   for (const Service& service : kServices)
     EXPECT_EQ(Sandbox().Store().Videos(service.name).size(), size_t{kUploadersPerService});
   EXPECT_EQ(MostAtOnce(participants), participants.size()) << "every upload ran at once";
-  RecordProperty("uploaders", static_cast<int>(participants.size()));
-  RecordProperty("bytes", std::to_string(bytes));
+  EXPECT_EQ(bytes, 15755230u) << "the figure docs/reliability.md gives";
 }
 
 // Every signed Vimeo request of the run: each nonce used once, each uploader's calls signed with
@@ -366,24 +365,24 @@ TEST_F(ConcurrentUploadsTest, EveryVimeoRequestHasANonceOfItsOwnAndItsUploadersT
     methodsOfAccount[account].push_back(values["method"][0]);
     if (!values["video_id"].empty()) videoIdsOfAccount[account].insert(values["video_id"][0]);
   }
-  // Two token requests, the quota, the ticket, its completion and the four metadata calls.
+  // Two token requests, the quota, the ticket, its completion and the four metadata calls: 72,
+  // the figure docs/reliability.md gives.
   EXPECT_EQ(signedRequests, size_t{kUploadersPerService * 9});
   EXPECT_EQ(nonces.size(), signedRequests);
 
   for (const Participant& p : participants) {
     if (p.service->name != "vimeo") continue;
     SCOPED_TRACE(p.account.name);
-    EXPECT_EQ(methodsOfAccount[p.account.id],
-              (std::vector<std::string>{"vimeo.videos.upload.getQuota",
-                                        "vimeo.videos.upload.getTicket",
-                                        "vimeo.videos.upload.complete", "vimeo.videos.setTitle",
-                                        "vimeo.videos.setDescription", "vimeo.videos.addTags",
-                                        "vimeo.videos.setPrivacy"}));
+    EXPECT_EQ(
+        methodsOfAccount[p.account.id],
+        (std::vector<std::string>{"vimeo.videos.upload.getQuota", "vimeo.videos.upload.getTicket",
+                                  "vimeo.videos.upload.complete", "vimeo.videos.setTitle",
+                                  "vimeo.videos.setDescription", "vimeo.videos.addTags",
+                                  "vimeo.videos.setPrivacy"}));
     const auto video = VideoOf(p);
     ASSERT_TRUE(video);
     EXPECT_EQ(videoIdsOfAccount[p.account.id], std::set<std::string>{video->id});
   }
-  RecordProperty("nonces", static_cast<int>(nonces.size()));
 }
 
 }  // namespace

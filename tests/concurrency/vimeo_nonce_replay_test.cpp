@@ -51,9 +51,12 @@ class VimeoNonceReplayTest : public onlineupload::testing::SandboxTest {
                                  const std::string& nonce) {
     const auto& [token, secret] = credentials;
     std::vector<std::pair<std::string, std::string>> oauth = {
-        {"oauth_consumer_key", kConsumerKey},    {"oauth_nonce", nonce},
-        {"oauth_signature_method", "HMAC-SHA1"}, {"oauth_timestamp", std::to_string(Now())},
-        {"oauth_token", token},                  {"oauth_version", "1.0"}};
+        {"oauth_consumer_key", kConsumerKey},
+        {"oauth_nonce", nonce},
+        {"oauth_signature_method", "HMAC-SHA1"},
+        {"oauth_timestamp", std::to_string(Now())},
+        {"oauth_token", token},
+        {"oauth_version", "1.0"}};
     std::vector<vimeo::OAuthParameter> all = {{"method", "vimeo.videos.upload.getQuota"}};
     for (const auto& [name, value] : oauth) all.push_back({name, value});
     oauth.push_back({"oauth_signature",
