@@ -1,7 +1,7 @@
 // concurrent_uploads_test.cpp - 32 uploaders, eight per service, each on its own thread with its
-// own account and file, signing in, asking for limits, categories and profile and uploading at
-// once against one sandbox; then every stored file, every follow-up call, every page address and
-// every OAuth 1.0a nonce are checked.
+// own account and file, signing in, asking for limits, categories and profile, uploading,
+// filling a playlist and restoring a sign-in at once against one sandbox; then every stored
+// file, every follow-up call, every page address and every OAuth 1.0a nonce are checked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +84,8 @@ struct Participant {
   std::string videoUrl;
   std::string playlistId;
   int32_t addedToPlaylist = 0;
+  int32_t restored = 0;  // a second uploader's SetRefreshToken with the first one's token
+  std::string restoredAccessToken;
   Clock::time_point started, ended;
 };
 
@@ -208,6 +210,19 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
     p.addedToPlaylist = uploader->AddToPlaylist(Abi(Wide(videoId)), id);
   }
 
+  // A second uploader restores the sign-in from the first one's refresh token, as a host does
+  // when it starts again.
+  void Restore(IOnlineUploader* uploader, Participant& p) {
+    const std::string refreshToken = Text(uploader->GetRefreshToken());
+    RecordingSink sink;
+    IOnlineUploader* second = p.service->create(&sink);
+    if (second == nullptr) return;
+    p.restored = second->SetRefreshToken(Abi(Wide(refreshToken)));
+    OU_WCHAR token[1024] = {0};
+    if (second->GetAccessToken(token) == 1) p.restoredAccessToken = Text(token);
+    p.service->release(second);
+  }
+
   // Every participant on its own thread: all sign in at once, then all upload at once.
   void RunAll() {
     std::barrier together(static_cast<std::ptrdiff_t>(participants.size()));
@@ -221,8 +236,10 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
         together.arrive_and_wait();
         if (uploader == nullptr) return;
         if (participant->signedIn) Upload(uploader, sink, *participant);
-        if (participant->service->name == "youtube" && participant->waitResult == 0)
-          FillPlaylist(uploader, *participant);
+        const std::string& name = participant->service->name;
+        if (name == "youtube" && participant->waitResult == 0) FillPlaylist(uploader, *participant);
+        if ((name == "dailymotion" || name == "youtube") && participant->signedIn)
+          Restore(uploader, *participant);
         participant->service->release(uploader);
       });
     }
@@ -320,7 +337,19 @@ TEST_F(ConcurrentUploadsTest, ThirtyTwoUploadersAtOnceAllPublishIntactOnTheirOwn
     EXPECT_TRUE(testing::FileContent(video->filePath) == p.content) << "the bytes stored";
     ExpectMetadata(p, *video);
     EXPECT_EQ(p.videoUrl, p.service->pageAddress + video->id);
+    const ServiceAnswer page = Fetch(p.videoUrl);
+    EXPECT_EQ(page.statusCode, 200);
+    EXPECT_NE(page.body.find(p.title), std::string::npos) << "the page shows its video";
     bytes += p.content.size();
+
+    if (p.service->name == "dailymotion" || p.service->name == "youtube") {
+      EXPECT_EQ(p.restored, 1);
+      sandbox::Grant grant;
+      EXPECT_EQ(
+          Sandbox().Store().Check(p.service->name, "access_token", p.restoredAccessToken, &grant),
+          sandbox::GrantState::kValid);
+      EXPECT_EQ(grant.accountId, p.account.id) << "the restored sign-in is the same account's";
+    }
 
     if (p.service->name == "youtube") {
       EXPECT_EQ(p.addedToPlaylist, 1);
