@@ -119,17 +119,17 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
+    sandbox::Fault delay;
+    delay.kind = sandbox::Fault::Kind::kDelay;
+    delay.milliseconds = kAnswerDelayMs;
     for (const Service& service : kServices) {
       for (int i = 0; i < kUploadersPerService; ++i) participants.push_back(Make(service, i));
+      Sandbox().InjectFault(service.uploadHost, "", delay, 0);
     }
     for (Participant& p : participants) {
       Sandbox().AddAccount(p.account);
       p.path =
           files.WriteFile(p.service->name + " clip " + std::to_string(p.index) + ".mp4", p.content);
-      sandbox::Fault delay;
-      delay.kind = sandbox::Fault::Kind::kDelay;
-      delay.milliseconds = kAnswerDelayMs;
-      if (p.index == 0) Sandbox().InjectFault(p.service->uploadHost, "", delay, 0);
     }
   }
 
