@@ -167,7 +167,7 @@ bool CurlHttpRequest::StartTransfer(bool hasBody, uint64_t length) {
   bodyLength = hasBody ? length : 0;
 
   transfer.emplace([this](uint32_t event, const char* text) { Emit(event, text); });
-  if (!transfer->Start(setup)) return FailWith(LastError());
+  if (!transfer->Start(setup, origin.cancellation)) return FailWith(LastError());
   Emit(kEventResolvingName, origin.host.c_str());
   transfer->DriveUntil([this] { return transfer->Connected(); });
   if (transfer->Failed()) return FailFromTransfer();
