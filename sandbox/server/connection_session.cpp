@@ -362,7 +362,6 @@ bool ConnectionSession::Answer(const Request& request, Response response,
   }
   const bool written = fault && kind == Fault::Kind::kSlowAnswer ? WriteSlowly(bytes, *fault)
                                                                  : stream.WriteAll(bytes);
-  if (written && truncated && fault->milliseconds > 0) host.SleepUnlessStopped(fault->milliseconds);
   host.Report(request, response.status);
   return written && keepAlive;
 }

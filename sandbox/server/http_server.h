@@ -57,7 +57,6 @@ struct Fault {
     kStatus,          // answer `status` with `body` instead of calling the handler
     kGarbageBody,     // call the handler, replace its body by `body` (or random bytes)
     kTruncatedBody,   // announce the handler's body but send only `bytes` of it, then close
-                      // (after `milliseconds`, so that the head is seen before the break)
     kDropAfterBytes,  // close the connection after `bytes` bytes of request body
     kStall,           // after `bytes` bytes of request body stop reading and never answer
     kDelay,           // wait `milliseconds` before answering
