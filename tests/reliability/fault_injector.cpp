@@ -27,10 +27,6 @@ sandbox::Fault SandboxFault(FaultKind kind) {
     case FaultKind::kTruncated:
       fault.kind = sandbox::Fault::Kind::kTruncatedBody;
       fault.bytes = 10;
-      // The break comes a moment after the head, as on a network. Head, cut and close sent at
-      // once may all be read in the transport's first turn, which then reports the exchange as
-      // not sent although its head had come: a result that would change from run to run.
-      fault.milliseconds = 200;
       break;
     case FaultKind::kDropped:
       fault.kind = sandbox::Fault::Kind::kDropAfterBytes;
