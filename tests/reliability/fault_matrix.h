@@ -49,12 +49,13 @@ struct Endpoint {
   bool afterTransfer = false;
 };
 
-// Results an upload may end with besides exact statuses.
+// What a row may expect besides exact values. Results:
 inline constexpr int32_t kNotStarted = INT32_MIN;  // Upload returned 0: no thread, no completion
 inline constexpr int32_t kAbortedOrReset = INT32_MIN + 1;  // 0x80072EFE or 0x80072EFF
 inline constexpr int32_t kSeconds = INT32_MIN + 2;         // any positive number of seconds
-inline constexpr int32_t kNoAnswer = -1;                   // GetUploadHttpStatus before an answer
-inline constexpr int32_t kNotAnUpload = INT32_MIN + 3;
+// HTTP statuses:
+inline constexpr int32_t kNoAnswer = -1;  // GetUploadHttpStatus while no answer has come
+inline constexpr int32_t kNotAnUpload = INT32_MIN + 3;  // not asked
 
 struct Row {
   const Endpoint* endpoint;
