@@ -108,7 +108,7 @@ std::optional<Response> ReadRelatedParts(const Request& request, UploadParts& pa
 
 std::string UniqueVideoId(ServiceContext& context) {
   std::string id = NewVideoId();
-  while (context.store.FindVideo(kServiceName, id)) id = NewVideoId();
+  while (!context.store.ReserveVideoId(id)) id = NewVideoId();
   return id;
 }
 

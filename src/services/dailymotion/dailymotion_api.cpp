@@ -15,7 +15,8 @@ std::string AuthorizedHeaders(std::string_view accessToken) {
 }
 
 ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_view headers,
-                      std::string_view body) {
+                      std::string_view body,
+                      std::shared_ptr<platform::HttpCancellation> cancellation) {
   ServiceCall call;
   call.host = kApiHost;
   call.port = 443;
@@ -23,6 +24,7 @@ ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_
   call.path = path;
   call.headers = headers;
   call.body = body;
+  call.cancellation = std::move(cancellation);
   return PerformServiceCall(call);
 }
 

@@ -38,7 +38,7 @@ DailyMoUploader::DailyMoUploader(UploadProgress* sink)
   clientSecret = dailymotion::kApiSecret;
 }
 
-DailyMoUploader::~DailyMoUploader() { uploadThread.reset(); }
+DailyMoUploader::~DailyMoUploader() { EndUpload(); }
 
 void DailyMoUploader::SetClientId(const OU_WCHAR* id) {
   Guarded([&] {
@@ -189,25 +189,27 @@ void DailyMoUploader::SetUploadAddress() {
   if (!uploadAddress.empty()) request.SetAddress(ConvertNarrowToWide(uploadAddress));
 }
 
+// A release while the publication goes on skips what is left of it.
 void DailyMoUploader::OnUploadComplete(OU_STATUS result) {
   Guarded([&] {
     std::string url;
     if (ScrapeJsonString(UploadResponseText(), "url", url)) {
       uploadedFileUrl = UndoEscapedSlashes(url);
-      if (CreateVideo()) {
-        SetVideoProperties();
-        SetVideoTags();
+      if (!UploadAbandoned() && CreateVideo()) {
+        if (!UploadAbandoned()) SetVideoProperties();
+        if (!UploadAbandoned()) SetVideoTags();
       }
     }
   });
-  hostSink->OnUploadComplete(result);
+  ReportUploadComplete(result);
 }
 
 // True when the service created a video; otherwise videoId stays empty.
 bool DailyMoUploader::CreateVideo() {
   videoId.clear();
   const std::string body = "url=" + EncodeReservedCharacters(uploadedFileUrl);
-  const ServiceAnswer answer = CallApi("POST", "/videos", AuthorizedHeaders(accessToken), body);
+  const ServiceAnswer answer =
+      CallApi("POST", "/videos", AuthorizedHeaders(accessToken), body, UploadAbandonment());
   return ScrapeJsonString(answer.body, "id", videoId) == 1 && !videoId.empty();
 }
 
@@ -218,12 +220,12 @@ void DailyMoUploader::SetVideoProperties() {
   body += "&description=" + EncodeFormValue(description);
   body += "&published=true";
   body += "&private=" + EncodeFormValue(privacy);
-  CallApi("POST", "/video/" + videoId, AuthorizedHeaders(accessToken), body);
+  CallApi("POST", "/video/" + videoId, AuthorizedHeaders(accessToken), body, UploadAbandonment());
 }
 
 void DailyMoUploader::SetVideoTags() {
   const std::string body = "id=" + videoId + "&tags=" + EncodeFormValue(tags);
-  CallApi("POST", "/video/" + videoId, AuthorizedHeaders(accessToken), body);
+  CallApi("POST", "/video/" + videoId, AuthorizedHeaders(accessToken), body, UploadAbandonment());
 }
 
 void DailyMoUploader::GetVideoUrl(OU_WCHAR* buffer) {
