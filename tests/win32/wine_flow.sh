@@ -16,6 +16,11 @@ host=$4
 dll=$5
 service=$6
 mode=${7:-proxy}
+# The direct mode binds a hosts file over /etc/hosts: only inside wine_direct.sh's namespace.
+if [ "$mode" = direct ] && [ "${ONLINEUPLOAD_IN_NAMESPACE:-}" != 1 ]; then
+  echo "wine_flow.sh: the direct mode runs only inside wine_direct.sh's namespace" >&2
+  exit 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 out=$work/sandbox.out
