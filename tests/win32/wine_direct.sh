@@ -31,8 +31,9 @@ sandbox=$1
 wine=$2
 prefix=$3-direct-$6
 ip link set lo up
-# Wine keeps its server sockets under /tmp/.wine-<uid>; the one of uid 0 here belongs to this
-# namespace alone, so this prefix gets a wineserver inside it whoever owns that directory outside.
+# Wine opens a program's sockets in its wineserver, so the wineserver must run in this network
+# namespace too. It is found through /tmp/.wine-<uid>; a private one for uid 0 (the mapped user
+# here) gives this prefix a wineserver of its own inside, whoever owns that directory outside.
 mkdir -p /tmp/.wine-0 2>/dev/null || true
 mount -t tmpfs -o mode=700 tmpfs /tmp/.wine-0
 "$here/wine-prefix.sh" setup "$prefix" "$wine"
