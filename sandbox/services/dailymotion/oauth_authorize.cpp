@@ -6,6 +6,7 @@
 #include "sandbox/responses.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/web_text.h"
+#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::dailymotion {
 namespace {
@@ -121,7 +122,9 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   std::string scopeParameter = checked->scope;
   for (char& c : scopeParameter) c = c == ' ' ? '+' : c;
   return WithState(DemoApplication().redirectUri +
-                       "?code=" + context.store.Issue(code, kCodeLifetime, 40).value +
+                       "?code=" +
+                       AnswerAddressValue(context.store.Hostile(),
+                                          context.store.Issue(code, kCodeLifetime, 40).value) +
                        "&scope=" + scopeParameter,
                    *checked);
 }

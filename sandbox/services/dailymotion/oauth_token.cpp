@@ -9,6 +9,7 @@
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/web_text.h"
+#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::dailymotion {
 namespace {
@@ -84,9 +85,9 @@ Response TokenAnswer(const Grant& refresh, ServiceContext& context) {
   access.clientId = refresh.clientId;
   access.scope = refresh.scope;
   access = context.store.Issue(access, kAccessTokenLifetime, 64);
-  return ApiAnswer("{\"access_token\":" + JsonString(access.value) +
+  return ApiAnswer("{\"access_token\":" + AnswerJsonString(context.store.Hostile(), access.value) +
                    ",\"expires_in\":" + std::to_string(kAccessTokenLifetime.count()) +
-                   ",\"refresh_token\":" + JsonString(refresh.value) +
+                   ",\"refresh_token\":" + AnswerJsonString(context.store.Hostile(), refresh.value) +
                    ",\"scope\":" + JsonString(access.scope) + "}");
 }
 

@@ -9,6 +9,7 @@
 #include "sandbox/services/dailymotion/random_text.h"
 #include "sandbox/services/dailymotion/upload_server.h"
 #include "sandbox/web_text.h"
+#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::dailymotion {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 std::string NewVideoId(ServiceContext& context) {
   for (;;) {
     std::string id = "x" + RandomText(6, "0123456789abcdefghijklmnopqrstuvwxyz");
+    id = context.store.Hostile().Apply("dailymotion.video_id", std::move(id));
     if (!context.store.FindVideo(kServiceName, id)) return id;
   }
 }
@@ -67,7 +69,7 @@ Response CreateVideo(const Request& request, ServiceContext& context) {
   video.metadata = {{"channel", ""}, {"published", "false"}, {"private", "false"}, {"tags", ""}};
   const auto stored = StoreVideo(video, file, context);
   if (!stored) return ApiError(500, "server_error", "The video could not be created.");
-  return ApiAnswer("{\"id\":" + JsonString(stored->id) + ",\"title\":" + JsonString(stored->title) +
+  return ApiAnswer("{\"id\":" + AnswerJsonString(context.store.Hostile(), stored->id) + ",\"title\":" + JsonString(stored->title) +
                    ",\"channel\":\"\",\"owner\":" + JsonString(stored->accountId) + "}");
 }
 

@@ -14,6 +14,7 @@
 #include "sandbox/services/youtube/user_profile.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
+#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {
@@ -107,22 +108,26 @@ std::optional<Response> ReadRelatedParts(const Request& request, UploadParts& pa
 }
 
 std::string UniqueVideoId(ServiceContext& context) {
-  std::string id = NewVideoId();
-  while (context.store.FindVideo(kServiceName, id)) id = NewVideoId();
+  std::string id;
+  do {
+    id = context.store.Hostile().Apply("youtube.video_id", NewVideoId());
+  } while (context.store.FindVideo(kServiceName, id));
   return id;
 }
 
-std::string UploadedEntry(const StoredVideo& video, const Account& account) {
-  const std::string address = "http://gdata.youtube.com/feeds/api/videos/" + video.id;
+std::string UploadedEntry(const StoredVideo& video, const Account& account,
+                          const HostileValues& hostile) {
+  const std::string address =
+      "http://gdata.youtube.com/feeds/api/videos/" + AnswerXmlText(hostile, video.id);
   return "<?xml version='1.0' encoding='UTF-8'?><entry xmlns='" + std::string(kAtomNamespace) +
          "' xmlns:media='" + kMediaNamespace + "' xmlns:yt='" + kYouTubeNamespace + "'><id>" +
          address + "</id><title type='text'>" + EscapeHtml(video.title) +
          "</title><content type='text'>" + EscapeHtml(video.description) +
          "</content><link rel='alternate' type='text/html' href='http://www.youtube.com/watch?v=" +
-         video.id + "'/><link rel='self' type='application/atom+xml' href='" + address +
+         AnswerXmlText(hostile, video.id) + "'/><link rel='self' type='application/atom+xml' href='" + address +
          "'/><author><name>" + EscapeHtml(UserNameOf(account)) +
          "</name></author><media:group><media:title type='plain'>" + EscapeHtml(video.title) +
-         "</media:title><yt:videoid>" + video.id + "</yt:videoid></media:group></entry>";
+         "</media:title><yt:videoid>" + AnswerXmlText(hostile, video.id) + "</yt:videoid></media:group></entry>";
 }
 
 }  // namespace
@@ -161,7 +166,7 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   if (!stored)
     return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
   Response response =
-      TextResponse(201, UploadedEntry(*stored, *account), "application/atom+xml; charset=UTF-8");
+      TextResponse(201, UploadedEntry(*stored, *account, context.store.Hostile()), "application/atom+xml; charset=UTF-8");
   response.headers.push_back({"Location", "http://gdata.youtube.com/feeds/api/users/" +
                                               UserNameOf(*account) + "/uploads/" + stored->id});
   return response;
