@@ -34,9 +34,10 @@ const std::vector<HostileVariantName>& HostileVariantTable() {
 const std::vector<std::string>& HostileKinds() {
   static const std::vector<std::string> kinds = {
       "dailymotion.code",   "dailymotion.access_token", "dailymotion.refresh_token",
-      "dailymotion.video_id", "facebook.code",          "facebook.access_token",
-      "facebook.video_id",  "vimeo.request_token",      "vimeo.verifier",
-      "vimeo.access_token", "vimeo.ticket_id",          "vimeo.video_id",
+      "dailymotion.upload_url", "dailymotion.file_url", "dailymotion.video_id",
+      "facebook.code",      "facebook.access_token",    "facebook.video_id",
+      "vimeo.request_token", "vimeo.verifier",          "vimeo.access_token",
+      "vimeo.ticket_id",    "vimeo.endpoint",           "vimeo.video_id",
       "youtube.code",       "youtube.access_token",     "youtube.refresh_token",
       "youtube.user_name",  "youtube.playlist_id",      "youtube.video_id",
   };
@@ -101,6 +102,15 @@ std::string MakeHostile(HostileVariant variant, std::string_view base) {
   return value;
 }
 
+std::string MakeHostileAddress(HostileVariant variant, std::string_view address) {
+  const size_t scheme = address.find("://");
+  const size_t pathStart = address.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+  const size_t queryStart = address.find('?', pathStart == std::string_view::npos ? 0 : pathStart);
+  const size_t insertAt = queryStart == std::string_view::npos ? address.size() : queryStart;
+  return std::string(address.substr(0, insertAt)) + "/" + MakeHostile(variant, "h") +
+         std::string(address.substr(insertAt));
+}
+
 void HostileValues::SetMode(HostileMode newMode) {
   std::lock_guard<std::mutex> lock(mutex);
   mode = std::move(newMode);
@@ -113,6 +123,14 @@ bool HostileValues::On() const {
 }
 
 std::string HostileValues::Apply(std::string_view kind, std::string value) {
+  return Change(kind, std::move(value), false);
+}
+
+std::string HostileValues::ApplyToAddress(std::string_view kind, std::string address) {
+  return Change(kind, std::move(address), true);
+}
+
+std::string HostileValues::Change(std::string_view kind, std::string value, bool address) {
   std::lock_guard<std::mutex> lock(mutex);
   const auto listed = [&](const std::vector<std::string>& kinds) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -122,7 +140,9 @@ std::string HostileValues::Apply(std::string_view kind, std::string value) {
   const size_t earlier = static_cast<size_t>(std::count_if(
       handedOut.begin(), handedOut.end(), [&](const HostileValue& v) { return v.kind == kind; }));
   const HostileVariant variant = mode.variants[earlier % mode.variants.size()];
-  HostileValue handed{std::string(kind), variant, value, MakeHostile(variant, value)};
+  std::string changed =
+      address ? MakeHostileAddress(variant, value) : MakeHostile(variant, value);
+  HostileValue handed{std::string(kind), variant, std::move(value), std::move(changed)};
   handedOut.push_back(handed);
   return handed.value;
 }

@@ -40,6 +40,9 @@ std::string_view HostileVariantNameOf(HostileVariant variant);
 
 // base with the variant's content (base stays inside, so distinct bases stay distinct).
 std::string MakeHostile(HostileVariant variant, std::string_view base);
+// An address ("scheme://host/path?query") with one more path segment, the variant's content,
+// standing raw behind its path: "http://h/upload?q" becomes "http://h/upload/" + content + "?q".
+std::string MakeHostileAddress(HostileVariant variant, std::string_view address);
 
 // The kinds of value the hostile mode changes ("service.kind"): those the uploaders send back.
 const std::vector<std::string>& HostileKinds();
@@ -71,6 +74,8 @@ class HostileValues {
   // n-th value of a kind takes the n-th variant of the mode (from the first again after the
   // last), so each value picks its own.
   std::string Apply(std::string_view kind, std::string value);
+  // The same for an address the sandbox hands out, through MakeHostileAddress.
+  std::string ApplyToAddress(std::string_view kind, std::string address);
   std::vector<HostileValue> HandedOut() const;
   // The base of a value of that kind handed out, for a service that looks the base up.
   std::optional<std::string> BaseOf(std::string_view kind, std::string_view value) const;
@@ -79,6 +84,8 @@ class HostileValues {
   mutable std::mutex mutex;
   HostileMode mode;
   std::vector<HostileValue> handedOut;
+
+  std::string Change(std::string_view kind, std::string value, bool address);
 };
 
 }  // namespace onlineupload::sandbox

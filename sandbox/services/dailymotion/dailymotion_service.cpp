@@ -41,7 +41,10 @@ Response ApiCall(const Request& request, ServiceContext& context) {
 }
 
 Response UploadHost(const Request& request, ServiceContext& context) {
-  if (request.path == "/upload") return ReceiveUpload(request, context);
+  // The hostile mode's upload addresses carry one more segment behind "/upload".
+  if (request.path == "/upload" ||
+      (context.store.Hostile().On() && request.path.starts_with("/upload/")))
+    return ReceiveUpload(request, context);
   return NotFound();
 }
 

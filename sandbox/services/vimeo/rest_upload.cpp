@@ -39,8 +39,9 @@ Response GetTicket(const RestCall& call) {
   const HostileValues& hostile = call.context.store.Hostile();
   const UploadTicket ticket = call.tickets.Open(
       call.account.id, free, call.context.store.Hostile().Apply("vimeo.ticket_id", RandomHex(32)));
-  const std::string endpoint = std::string("http://") + kUploadHost +
-                               "/upload?ticket_id=" + AnswerAddressValue(hostile, ticket.id);
+  const std::string endpoint = call.context.store.Hostile().ApplyToAddress(
+      "vimeo.endpoint", std::string("http://") + kUploadHost +
+                            "/upload?ticket_id=" + AnswerAddressValue(hostile, ticket.id));
   return RspOk("<ticket" + AnswerAttribute(hostile, "endpoint", endpoint) +
                AnswerAttribute(hostile, "id", ticket.id) +
                XmlAttribute("max_file_size", std::to_string(ticket.maxFileSize)) + "/>");
