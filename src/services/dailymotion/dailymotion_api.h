@@ -17,6 +17,11 @@ std::string AuthorizedHeaders(std::string_view accessToken);
 ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_view headers,
                       std::string_view body);
 
+// CallApi with the authorized header block; not sent (an empty answer) when the token holds a
+// CR, LF or zero byte, which would end its header line.
+ServiceAnswer CallApiAuthorized(std::string_view verb, std::string_view path,
+                                std::string_view accessToken, std::string_view body);
+
 // A wide value as UTF-8 in percent form; a value too long for the bounded encoder goes out whole.
 std::string EncodeFormValue(std::u16string_view value);
 
