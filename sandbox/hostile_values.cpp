@@ -33,13 +33,13 @@ const std::vector<HostileVariantName>& HostileVariantTable() {
 
 const std::vector<std::string>& HostileKinds() {
   static const std::vector<std::string> kinds = {
-      "dailymotion.code",   "dailymotion.access_token", "dailymotion.refresh_token",
-      "dailymotion.upload_url", "dailymotion.file_url", "dailymotion.video_id",
-      "facebook.code",      "facebook.access_token",    "facebook.video_id",
-      "vimeo.request_token", "vimeo.verifier",          "vimeo.access_token",
-      "vimeo.ticket_id",    "vimeo.endpoint",           "vimeo.video_id",
-      "youtube.code",       "youtube.access_token",     "youtube.refresh_token",
-      "youtube.user_name",  "youtube.playlist_id",      "youtube.video_id",
+      "dailymotion.code",       "dailymotion.access_token", "dailymotion.refresh_token",
+      "dailymotion.upload_url", "dailymotion.file_url",     "dailymotion.video_id",
+      "facebook.code",          "facebook.access_token",    "facebook.video_id",
+      "vimeo.request_token",    "vimeo.verifier",           "vimeo.access_token",
+      "vimeo.ticket_id",        "vimeo.endpoint",           "vimeo.video_id",
+      "youtube.code",           "youtube.access_token",     "youtube.refresh_token",
+      "youtube.user_name",      "youtube.playlist_id",      "youtube.video_id",
   };
   return kinds;
 }
@@ -61,7 +61,8 @@ std::string_view HostileVariantNameOf(HostileVariant variant) {
 std::optional<HostileMode> ParseHostileMode(std::string_view text) {
   HostileMode mode;
   if (text == "all") {
-    for (const HostileVariantName& entry : HostileVariantTable()) mode.variants.push_back(entry.variant);
+    for (const HostileVariantName& entry : HostileVariantTable())
+      mode.variants.push_back(entry.variant);
     return mode;
   }
   while (!text.empty()) {
@@ -140,8 +141,7 @@ std::string HostileValues::Change(std::string_view kind, std::string value, bool
   const size_t earlier = static_cast<size_t>(std::count_if(
       handedOut.begin(), handedOut.end(), [&](const HostileValue& v) { return v.kind == kind; }));
   const HostileVariant variant = mode.variants[earlier % mode.variants.size()];
-  std::string changed =
-      address ? MakeHostileAddress(variant, value) : MakeHostile(variant, value);
+  std::string changed = address ? MakeHostileAddress(variant, value) : MakeHostile(variant, value);
   HostileValue handed{std::string(kind), variant, std::move(value), std::move(changed)};
   handedOut.push_back(handed);
   return handed.value;

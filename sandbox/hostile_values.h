@@ -13,15 +13,15 @@
 namespace onlineupload::sandbox {
 
 enum class HostileVariant {
-  kCrLfHeader,  // CR LF and a fake header line
-  kLfHeader,    // a lone LF and a fake header line
-  kCrHeader,    // a lone CR and a fake header line
-  kQuotes,      // double and single quotes
+  kCrLfHeader,        // CR LF and a fake header line
+  kLfHeader,          // a lone LF and a fake header line
+  kCrHeader,          // a lone CR and a fake header line
+  kQuotes,            // double and single quotes
   kPathSegments,      // "/" and ".." segments around the value
   kQueryAndFragment,  // "?", "&", "=" and "#"
-  kPercent,     // percent escapes of CR, LF and a blank, and a lone "%"
-  kNul,         // a zero byte and a fake header line
-  kHuge,        // 64 KiB of text after the value
+  kPercent,           // percent escapes of CR, LF and a blank, and a lone "%"
+  kNul,               // a zero byte and a fake header line
+  kHuge,              // 64 KiB of text after the value
 };
 
 // The name of the header line that the line-breaking variants try to add.

@@ -25,9 +25,9 @@ void PrintUsage() {
          "  in a temporary directory that is removed when the sandbox stops. --proxy-port adds an\n"
          "  HTTP proxy (0: any free port) through which proxy-aware clients reach the emulated\n"
          "  hosts by their real names. --hostile hands out tokens, codes, ids and names with\n"
-         "  hostile content (line breaks with a fake header line, quotes, / ? # .., %, a zero byte,\n"
-         "  64 KiB), each value one of the variants given: crlf-header, lf-header, cr-header,\n"
-         "  quotes, path-segments, query-fragment, percent, nul, huge.\n";
+         "  hostile content (line breaks with a fake header line, quotes, / ? # .., %, a zero\n"
+         "  byte, 64 KiB), each value one of the variants given: crlf-header, lf-header,\n"
+         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge.\n";
 }
 
 std::optional<uint16_t> ParsePort(const char* text) {

@@ -36,9 +36,8 @@ bool SameService(std::string_view wanted, std::string_view service) {
 // An id that could not name a file (a hostile one: "/", "..", 64 KiB) is named by its hash.
 std::string FileNameOf(const std::string& id) {
   const bool plain = !id.empty() && id.size() <= 128 && id != "." && id != ".." &&
-                     std::all_of(id.begin(), id.end(), [](char c) {
-                       return kUrlSafe.find(c) != std::string_view::npos;
-                     });
+                     std::all_of(id.begin(), id.end(),
+                                 [](char c) { return kUrlSafe.find(c) != std::string_view::npos; });
   if (plain) return id;
   uint64_t hash = 14695981039346656037ull;  // FNV-1a, stable from run to run
   for (char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;

@@ -35,9 +35,12 @@ ServiceAnswer Fetch(const std::string& address) {
 std::string PageTitle(const std::string& html) {
   const size_t start = html.find("<title>");
   if (start == std::string::npos) return "";
-  std::string title = html.substr(start + 7, html.find("</title>") - start - 7);
-  for (size_t at = title.find("&amp;"); at != std::string::npos; at = title.find("&amp;", at + 1))
-    title.replace(at, 5, "&");
+  const std::string escaped = html.substr(start + 7, html.find("</title>") - start - 7);
+  std::string title;
+  for (size_t at = 0; at < escaped.size(); ++at) {
+    title += escaped[at];
+    if (escaped.compare(at, 5, "&amp;") == 0) at += 4;
+  }
   return title;
 }
 

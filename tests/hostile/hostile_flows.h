@@ -11,8 +11,8 @@
 namespace onlineupload::testing {
 
 struct ServiceFlow {
-  std::string name;          // the emulated service's name, e.g. "dailymotion"
-  std::string pageAddress;   // a video's page address without its id
+  std::string name;                // the emulated service's name, e.g. "dailymotion"
+  std::string pageAddress;         // a video's page address without its id
   std::vector<std::string> kinds;  // the values the service hands out that the uploader sends back
 };
 

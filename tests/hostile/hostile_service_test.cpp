@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,9 +88,9 @@ const std::map<std::string, std::map<std::string, std::string>> kExpected = {
 };
 
 // The values that stand in an Authorization header line.
-const std::set<std::string> kAuthorizationKinds = {
-    "dailymotion.access_token", "vimeo.request_token", "vimeo.verifier", "vimeo.access_token",
-    "youtube.access_token"};
+const std::set<std::string> kAuthorizationKinds = {"dailymotion.access_token",
+                                                   "vimeo.request_token", "vimeo.verifier",
+                                                   "vimeo.access_token", "youtube.access_token"};
 
 // Values that are query text by design: Facebook's token answer is the form-encoded parameter
 // text the Graph calls append as their query, its encoding the service's own.
@@ -102,6 +102,11 @@ const std::set<std::string> kFormTextKinds = {"dailymotion.refresh_token", "yout
 
 // Form fields of an upload that carry a value the service handed out.
 const std::set<std::string> kServiceValueFields = {"ticket_id"};
+
+// The transfer's failure without an upload address (invalid URL), and with a header line the
+// transport refuses (invalid parameter).
+constexpr int32_t kNoUploadAddress = static_cast<int32_t>(0x80072EE5);
+constexpr int32_t kHeaderRefused = static_cast<int32_t>(0x80070057);
 
 bool BreaksLines(HostileVariant variant) {
   return variant == HostileVariant::kCrLfHeader || variant == HostileVariant::kLfHeader ||
@@ -129,7 +134,8 @@ std::vector<Seen> TakeRequests(sandbox::Sandbox& sandbox) {
 std::string Decoded(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
       out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
       i += 2;
@@ -175,7 +181,8 @@ std::string PathShape(const std::string& path, const std::vector<HostileValue>& 
     if (path.size() < prefix.size() + suffix.size() || !path.starts_with(prefix) ||
         !path.ends_with(suffix))
       continue;
-    const std::string middle = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const std::string middle =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
     if (middle.find('/') == std::string::npos) return prefix + "*" + suffix;
   }
   return path;
@@ -193,7 +200,7 @@ bool IsMultipart(const sandbox::Request& request) {
 // What the normal mode sent for one shape of request.
 struct Expected {
   std::map<std::string, size_t> headerCounts;  // lower-case names, the most of each seen
-  std::vector<std::string> partNames;         // empty: no multipart body
+  std::vector<std::string> partNames;          // empty: no multipart body
   std::map<std::string, std::string> textFields;
   std::set<std::string> formNames;  // of a form-encoded body
 };
@@ -243,7 +250,8 @@ std::map<std::string, Expected> Learn(const std::vector<Seen>& seen) {
 std::string MarkerOf(const HostileValue& value) {
   if (value.value.find(value.base) != std::string::npos) return value.base;
   size_t same = 0;
-  while (same < value.base.size() && same < value.value.size() && value.base[same] == value.value[same])
+  while (same < value.base.size() && same < value.value.size() &&
+         value.base[same] == value.value[same])
     ++same;
   return value.base.substr(0, same);
 }
@@ -270,8 +278,7 @@ bool InHeader(const Seen& s, const HostileValue& value) {
                      });
 }
 
-class HostileServiceTest
-    : public ::testing::TestWithParam<std::tuple<size_t, HostileVariant>> {
+class HostileServiceTest : public ::testing::TestWithParam<std::tuple<size_t, HostileVariant>> {
  protected:
   const ServiceFlow& Flow() const { return testing::ServiceFlows()[std::get<0>(GetParam())]; }
   HostileVariant Variant() const { return std::get<1>(GetParam()); }
@@ -319,7 +326,8 @@ class HostileServiceTest
       const auto found = video->metadata.find(key);
       if (found == video->metadata.end() || found->second != expected->second) return false;
     }
-    return Flow().name != "youtube" || (result.addedToPlaylist == 1 && result.playlistFoundAgain == 1);
+    return Flow().name != "youtube" ||
+           (result.addedToPlaylist == 1 && result.playlistFoundAgain == 1);
   }
 
   // Everything the exact bytes of each request must show, whatever the values held.
@@ -327,8 +335,8 @@ class HostileServiceTest
                      const std::string& kind, const std::string& where) {
     for (const Seen& s : seen) {
       const sandbox::Request& request = s.request;
-      const std::string context = where + ": " + request.method + " " + request.Host() +
-                                  request.path.substr(0, 200);
+      const std::string context =
+          where + ": " + request.method + " " + request.Host() + request.path.substr(0, 200);
       if (s.headTooLarge) continue;
       const std::string firstLine = request.raw.substr(0, request.raw.find("\r\n"));
       EXPECT_EQ(firstLine, request.method + " " + request.target + " HTTP/1.1") << context;
@@ -382,9 +390,9 @@ class HostileServiceTest
       }
       const auto normal = expected.textFields.find(part.name);
       ASSERT_NE(normal, expected.textFields.end()) << context;
-      const bool handed = std::any_of(handedOut.begin(), handedOut.end(), [&](const HostileValue& v) {
-        return v.value == part.content;
-      });
+      const bool handed =
+          std::any_of(handedOut.begin(), handedOut.end(),
+                      [&](const HostileValue& v) { return v.value == part.content; });
       // A field carries what the normal mode sent or, for one that carries a value of the
       // service's, that value whole: a hostile one, or a plain one of this run.
       const bool plain = part.content.find_first_not_of(
@@ -429,12 +437,22 @@ TEST_P(HostileServiceTest, NoValueChangesARequestAndEachEndsAsTheTableSays) {
                            [&](const HostileValue& v) { return test(s, v); });
       });
     };
-    // A value whose line break or zero byte would stand in a header line is never sent.
+    // A value whose line break or zero byte would stand in a header line is never sent, and the
+    // operation fails as documented for a token the service did not give.
     if (kAuthorizationKinds.count(kind) && BreaksLines(Variant())) {
       EXPECT_FALSE(anyRequest(InHeader)) << where << ": a header line carries the value";
+      if (Flow().name == "dailymotion") {
+        EXPECT_EQ(result.waitResult, kNoUploadAddress) << where;
+      } else if (Flow().name == "vimeo") {
+        EXPECT_EQ(result.uploadStarted, 0) << where << ": an upload without a ticket";
+      } else if (Variant() != HostileVariant::kNul) {  // a zero byte ends the token answer
+        EXPECT_EQ(result.waitResult, kHeaderRefused) << where;
+      }
     }
     const bool carried = anyRequest(CarriesValue);
-    const char outcome = Published(result, before) ? kWorks : carried ? kRefusedByService : kNotSent;
+    const char outcome = Published(result, before) ? kWorks
+                         : carried                 ? kRefusedByService
+                                                   : kNotSent;
     outcomes += outcome;
   }
   const std::string variant(sandbox::HostileVariantNameOf(Variant()));

@@ -2,9 +2,9 @@
 // the token endpoint, and JSON strings with slashes escaped the way its encoder writes them.
 #include "sandbox/services/dailymotion/api_answers.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::dailymotion {
 

@@ -80,8 +80,8 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
                     {"size", std::to_string(file->Size())}};
   context.store.Issue(uploaded, kUploadLifetime);
   return ApiAnswer("{\"name\":" + JsonString(FileTitle(*file->filename)) + ",\"size\":\"" +
-                   std::to_string(file->Size()) + "\",\"url\":" + AnswerJsonStringEscapedSlashes(context, url) +
-                   "}");
+                   std::to_string(file->Size()) +
+                   "\",\"url\":" + AnswerJsonStringEscapedSlashes(context, url) + "}");
 }
 
 std::string FileTitle(const std::string& fileName) {

@@ -3,13 +3,13 @@
 
 #include <filesystem>
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/services/dailymotion/random_text.h"
 #include "sandbox/services/dailymotion/upload_server.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::dailymotion {
 namespace {
@@ -69,7 +69,8 @@ Response CreateVideo(const Request& request, ServiceContext& context) {
   video.metadata = {{"channel", ""}, {"published", "false"}, {"private", "false"}, {"tags", ""}};
   const auto stored = StoreVideo(video, file, context);
   if (!stored) return ApiError(500, "server_error", "The video could not be created.");
-  return ApiAnswer("{\"id\":" + AnswerJsonString(context.store.Hostile(), stored->id) + ",\"title\":" + JsonString(stored->title) +
+  return ApiAnswer("{\"id\":" + AnswerJsonString(context.store.Hostile(), stored->id) +
+                   ",\"title\":" + JsonString(stored->title) +
                    ",\"channel\":\"\",\"owner\":" + JsonString(stored->accountId) + "}");
 }
 

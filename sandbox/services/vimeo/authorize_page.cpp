@@ -3,10 +3,10 @@
 #include "sandbox/services/vimeo/authorize_page.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::vimeo {
 namespace {

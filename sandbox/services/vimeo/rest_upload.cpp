@@ -2,9 +2,9 @@
 // upload endpoint, and upload.complete, which turns a ticket's whole file into a video.
 #include "sandbox/services/vimeo/rest_upload.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/services/vimeo/rsp_xml.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::vimeo {
 namespace {
@@ -60,7 +60,8 @@ Response CompleteUpload(const RestCall& call) {
 
   StoredVideo video;
   video.service = kServiceName;
-  video.id = call.context.store.Hostile().Apply("vimeo.video_id", call.context.store.NewNumericId(8));
+  video.id =
+      call.context.store.Hostile().Apply("vimeo.video_id", call.context.store.NewNumericId(8));
   video.accountId = call.account.id;
   const std::string* fileName = call.request.Find("filename");
   video.fileName = fileName != nullptr ? *fileName : ticket->file.filename.value_or("");
@@ -72,8 +73,7 @@ Response CompleteUpload(const RestCall& call) {
   if (!stored) return RspFail(kInvalidTicket, "The video could not be stored.");
   const HostileValues& hostile = call.context.store.Hostile();
   return RspOk("<ticket" + AnswerAttribute(hostile, "id", ticket->id) +
-               AnswerAttribute(hostile, "video_id", stored->id) +
-               "/>");
+               AnswerAttribute(hostile, "video_id", stored->id) + "/>");
 }
 
 }  // namespace onlineupload::sandbox::vimeo

@@ -6,8 +6,7 @@
 
 namespace onlineupload::sandbox::vimeo {
 
-UploadTicket TicketTable::Open(const std::string& accountId, uint64_t maxFileSize,
-                               std::string id) {
+UploadTicket TicketTable::Open(const std::string& accountId, uint64_t maxFileSize, std::string id) {
   UploadTicket ticket;
   ticket.id = std::move(id);
   ticket.accountId = accountId;

@@ -3,11 +3,11 @@
 #include "sandbox/services/youtube/google_consent.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/google_values.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {

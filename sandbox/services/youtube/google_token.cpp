@@ -2,13 +2,13 @@
 // endpoint.
 #include "sandbox/services/youtube/google_token.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/youtube/google_json.h"
 #include "sandbox/services/youtube/google_values.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {
@@ -126,8 +126,8 @@ Response Refresh(const FormFields& fields, const Client& client, ServiceContext&
       refresh.clientId != client.id) {
     return TokenEndpointError(400, "invalid_grant", "Token has been expired or revoked.");
   }
-  return JsonResponse(200, TokenEndpointJson(
-                               AccessTokenMembers(NewAccessToken(refresh, context), context.store.Hostile())));
+  return JsonResponse(200, TokenEndpointJson(AccessTokenMembers(NewAccessToken(refresh, context),
+                                                                context.store.Hostile())));
 }
 
 long SecondsLeft(const Grant& grant, const ServiceContext& context) {

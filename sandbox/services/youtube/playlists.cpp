@@ -2,6 +2,7 @@
 // and one playlist's feed.
 #include "sandbox/services/youtube/playlists.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/youtube/atom_tree.h"
@@ -10,7 +11,6 @@
 #include "sandbox/services/youtube/user_profile.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {
@@ -114,7 +114,8 @@ Response CreatePlaylist(const Request& request, ServiceContext& context, Playlis
       book.Create(account->id, title->text, summary ? summary->text : "",
                   context.store.Hostile().Apply("youtube.playlist_id", NewPlaylistId()));
   if (!playlist) return ValidationError("duplicate", "/entry/title");
-  return AtomResponse(201, PlaylistEntry(*playlist, UserNameOf(*account), true, context.store.Hostile()));
+  return AtomResponse(
+      201, PlaylistEntry(*playlist, UserNameOf(*account), true, context.store.Hostile()));
 }
 
 Response UserPlaylists(const Request& request, ServiceContext& context, const PlaylistBook& book,

@@ -2,12 +2,12 @@
 // yt:username with its display attribute and yt:maxUploadDuration.
 #include "sandbox/services/youtube/user_profile.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/gdata_auth.h"
 #include "sandbox/services/youtube/gdata_errors.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {
@@ -51,7 +51,8 @@ Response UserProfile(const Request& request, ServiceContext& context, const std:
   Response refusal;
   const auto account = UserNamed(request, context, user, &refusal);
   if (!account) return refusal;
-  return TextResponse(200, ProfileEntry(*account, context.store.Hostile()), "application/atom+xml; charset=UTF-8");
+  return TextResponse(200, ProfileEntry(*account, context.store.Hostile()),
+                      "application/atom+xml; charset=UTF-8");
 }
 
 }  // namespace onlineupload::sandbox::youtube

@@ -2,6 +2,7 @@
 // upload host): an Atom entry with the metadata and the video in one multipart body.
 #include "sandbox/services/youtube/video_upload.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/multipart.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
@@ -14,7 +15,6 @@
 #include "sandbox/services/youtube/user_profile.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
-#include "sandbox/hostile_answers.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {
@@ -124,10 +124,12 @@ std::string UploadedEntry(const StoredVideo& video, const Account& account,
          address + "</id><title type='text'>" + EscapeHtml(video.title) +
          "</title><content type='text'>" + EscapeHtml(video.description) +
          "</content><link rel='alternate' type='text/html' href='http://www.youtube.com/watch?v=" +
-         AnswerXmlText(hostile, video.id) + "'/><link rel='self' type='application/atom+xml' href='" + address +
-         "'/><author><name>" + EscapeHtml(UserNameOf(account)) +
+         AnswerXmlText(hostile, video.id) +
+         "'/><link rel='self' type='application/atom+xml' href='" + address + "'/><author><name>" +
+         EscapeHtml(UserNameOf(account)) +
          "</name></author><media:group><media:title type='plain'>" + EscapeHtml(video.title) +
-         "</media:title><yt:videoid>" + AnswerXmlText(hostile, video.id) + "</yt:videoid></media:group></entry>";
+         "</media:title><yt:videoid>" + AnswerXmlText(hostile, video.id) +
+         "</yt:videoid></media:group></entry>";
 }
 
 }  // namespace
@@ -165,8 +167,8 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   const auto stored = context.store.AddVideo(video, parts.video);
   if (!stored)
     return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
-  Response response =
-      TextResponse(201, UploadedEntry(*stored, *account, context.store.Hostile()), "application/atom+xml; charset=UTF-8");
+  Response response = TextResponse(201, UploadedEntry(*stored, *account, context.store.Hostile()),
+                                   "application/atom+xml; charset=UTF-8");
   response.headers.push_back({"Location", "http://gdata.youtube.com/feeds/api/users/" +
                                               UserNameOf(*account) + "/uploads/" + stored->id});
   return response;
