@@ -215,7 +215,9 @@ bool DailyMoUploader::CreateVideo() {
 
 // The id stands encoded in the path and the body: one that holds "/", "?", "#", ".." or "&"
 // can neither leave its segment nor add a parameter.
-std::string DailyMoUploader::VideoPath() const { return "/video/" + EncodePathSegmentBytes(videoId); }
+std::string DailyMoUploader::VideoPath() const {
+  return "/video/" + EncodePathSegmentBytes(videoId);
+}
 
 void DailyMoUploader::SetVideoProperties() {
   std::string body = "id=" + EncodeUnreservedBytes(videoId);
@@ -228,7 +230,8 @@ void DailyMoUploader::SetVideoProperties() {
 }
 
 void DailyMoUploader::SetVideoTags() {
-  const std::string body = "id=" + EncodeUnreservedBytes(videoId) + "&tags=" + EncodeFormValue(tags);
+  const std::string body =
+      "id=" + EncodeUnreservedBytes(videoId) + "&tags=" + EncodeFormValue(tags);
   CallApiAuthorized("POST", VideoPath(), accessToken, body);
 }
 

@@ -137,8 +137,8 @@ OU_FLAG VimeoUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
     FetchRequestToken();
     if (buffer == nullptr) return kFlagFalse;
     const std::u16string address = ConvertNarrowToWide(SiteUrl(
-        "https", "/oauth/authorize?oauth_token=" + vimeo::EncodeApiBytes(oauthToken) +
-                     "&permission=write"));
+        "https",
+        "/oauth/authorize?oauth_token=" + vimeo::EncodeApiBytes(oauthToken) + "&permission=write"));
     const bool fits = address.size() <= kAuthorizeUrlCapacity;
     CopyBounded(fits ? address : std::u16string(), buffer, kAuthorizeUrlCapacity);
     return fits ? kFlagTrue : kFlagFalse;
