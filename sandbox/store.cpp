@@ -256,11 +256,15 @@ std::string SandboxStore::NewNumericId(size_t digits) {
   for (;;) {
     std::string id =
         RandomText(1, "123456789") + RandomText(digits > 0 ? digits - 1 : 0, "0123456789");
-    std::lock_guard<std::mutex> lock(mutex);
-    const bool taken =
-        std::any_of(videos.begin(), videos.end(), [&](const StoredVideo& v) { return v.id == id; });
-    if (!taken) return id;
+    if (ReserveVideoId(id)) return id;
   }
+}
+
+bool SandboxStore::ReserveVideoId(std::string_view id) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const bool taken =
+      std::any_of(videos.begin(), videos.end(), [&](const StoredVideo& v) { return v.id == id; });
+  return !taken && reservedIds.emplace(id).second;
 }
 
 std::optional<StoredVideo> SandboxStore::AddVideo(StoredVideo video, std::string_view content) {

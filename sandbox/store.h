@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,8 +93,12 @@ class SandboxStore {
   bool Revoke(std::string_view value);
   std::vector<Grant> Grants(std::string_view service = {}) const;
 
-  // A new number of digits decimal digits, not starting with 0, unused as a video id.
+  // A new number of digits decimal digits, not starting with 0, unused as a video id and
+  // reserved like ReserveVideoId.
   std::string NewNumericId(size_t digits);
+  // Claims id for a video about to be added; false when a video has it or it was claimed before,
+  // so two uploads finishing at once never share an id (or a file).
+  bool ReserveVideoId(std::string_view id);
   // Writes content into the store and records the video with its size, path and time.
   std::optional<StoredVideo> AddVideo(StoredVideo video, std::string_view content);
   // The same with the content of an uploaded part, wherever the part keeps it.
@@ -119,6 +124,7 @@ class SandboxStore {
   std::vector<Account> accounts;
   std::vector<Grant> grants;
   std::vector<StoredVideo> videos;
+  std::set<std::string, std::less<>> reservedIds;
   HostileValues hostile;
 };
 

@@ -16,11 +16,15 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE install
 
-# The upload thread and the transport once more under ThreadSanitizer.
+# The upload thread and the transport once more under ThreadSanitizer, every service's uploader
+# (releases during uploads among them), and the uploaders of every service at once against one
+# sandbox.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=thread
-cmake --build build-tsan -j "$jobs" --target net_tests
+cmake --build build-tsan -j "$jobs" --target net_tests services_tests concurrency_tests
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L net -R "UploadThread|Poster"
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L "concurrency|services"
 
 # Each fuzz target briefly (a few seconds each; scripts/fuzz.sh with a longer bound by hand).
 scripts/fuzz.sh 10

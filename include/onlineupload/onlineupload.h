@@ -49,9 +49,14 @@ typedef int32_t OU_FLAG;
      6. WaitForUpload, or return to your loop and wait for OnUploadComplete.
      7. GetVideoUrl (clear the buffer first: some services leave it untouched when there is no
         address), GetResponse, GetUploadHttpStatus.
-     8. ReleaseXxxUploader with the same service's Release export, never while an upload runs.
-   Do not start another Upload, sign in again or release the uploader before the upload has ended
-   (WaitForUpload returned or OnUploadComplete was delivered).
+     8. ReleaseXxxUploader with the same service's Release export.
+   Do not start another Upload or sign in again before the upload has ended (OnUploadComplete was
+   delivered, or WaitForUpload returned); an Upload from inside OnUploadComplete may start the next
+   one. Releasing an uploader whose upload runs gives the upload up at once: the transfer, or the
+   service calls that finish the publication, end within a fraction of a second whatever the
+   service does, the sink hears OnUploadComplete(E_UPLOAD_CANCELLED) once, and the release
+   returns after that. Releasing from inside OnUploadComplete returns at once; the upload thread
+   then ends by itself as soon as the callback returns, touching nothing of the uploader.
 
    Text: every OU_WCHAR text is UTF-16 and zero-terminated; buffers belong to the caller. Texts
    returned by pointer belong to the uploader and stay valid until the next call that changes them

@@ -9,8 +9,9 @@
 
 namespace onlineupload {
 
-UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink)
-    : request(request), resultTarget(resultTarget), sink(sink) {}
+UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
+                           bool relayed)
+    : request(request), resultTarget(resultTarget), sink(sink), relayed(relayed) {}
 
 UploadThread::~UploadThread() {
   Abandon();
@@ -18,7 +19,7 @@ UploadThread::~UploadThread() {
 }
 
 int32_t UploadThread::Run() {
-  PostContext context(sink, &abandoned);
+  PostContext context(sink, abandonment);
   MultipartPoster poster;
   int32_t status = poster.Post(context, *request, resultTarget);
   resultTarget[0] = status;
@@ -27,6 +28,9 @@ int32_t UploadThread::Run() {
     // The poster's text holds no zero byte; it moves over, so the answer lives once.
     responseText = std::move(context.responseText);
   }
+  // Nothing of this object is touched once the host has heard of the end: it may release the
+  // uploader, or start the next upload, from inside its callback.
+  if (!relayed) MarkCompletionDelivered();
   sink->OnUploadComplete(status);
   return status;
 }

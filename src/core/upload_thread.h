@@ -3,38 +3,53 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "core/thread.h"
 #include "net/upload_request.h"
 #include "onlineupload/onlineupload.h"
+#include "platform/http.h"
 
 namespace onlineupload {
 
 class UploadThread : public Thread {
  public:
-  // resultTarget points to the pair uploadResult, uploadHttpStatus.
-  UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink);
+  // resultTarget points to the pair uploadResult, uploadHttpStatus. relayed: sink is an
+  // uploader's relay, which tells the host of the end itself (after MarkCompletionDelivered).
+  UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
+               bool relayed = false);
   ~UploadThread() override;  // gives a running upload up and joins it
 
   int32_t Run() override;
-  // Waits for the upload and returns its status; E_FAIL when the thread never started.
+  // Waits for the upload and returns its status; E_FAIL when the thread never started. On the
+  // upload thread itself it returns at once.
   virtual int32_t Wait();
   virtual bool Start();
 
   bool Running() const { return handle.Running(); }
-  // Makes the poster see a cancellation at its next check.
-  void Abandon() { abandoned.store(true); }
+  // Running, and the host has not been told of the end yet: no other upload may start.
+  bool Busy() const { return Running() && !completionDelivered.load(); }
+  void MarkCompletionDelivered() { completionDelivered.store(true); }
+
+  // Gives the upload up: a transfer or service call carrying Abandonment() ends within 100 ms,
+  // and the poster reports the cancellation.
+  void Abandon() { abandonment->Cancel(); }
+  bool Abandoned() const { return abandonment->Cancelled(); }
+  const std::shared_ptr<platform::HttpCancellation>& Abandonment() const { return abandonment; }
   std::string ResponseText() const;
 
  private:
   UploadRequest* request;
   int32_t* resultTarget;
   UploadProgress* sink;
+  const bool relayed;
+  std::shared_ptr<platform::HttpCancellation> abandonment =
+      std::make_shared<platform::HttpCancellation>();
+  std::atomic<bool> completionDelivered{false};
   mutable std::mutex responseMutex;
   std::string responseText;
-  std::atomic<bool> abandoned{false};
 };
 
 }  // namespace onlineupload

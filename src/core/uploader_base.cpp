@@ -12,7 +12,32 @@ namespace onlineupload {
 
 UploaderBase::UploaderBase(UploadProgress* sink) : sink(sink) {}
 
-UploaderBase::~UploaderBase() { uploadThread.reset(); }
+UploaderBase::~UploaderBase() { EndUpload(); }
+
+// The threads are joined before their objects go, so a completion that is still reading
+// uploadThread never sees it change.
+void UploaderBase::EndUpload() {
+  if (uploadThread) {
+    uploadThread->Abandon();
+    uploadThread->Wait();
+  }
+  if (finishingThread) finishingThread->Wait();
+  uploadThread.reset();
+  finishingThread.reset();
+}
+
+bool UploaderBase::UploadAbandoned() const { return uploadThread && uploadThread->Abandoned(); }
+
+std::shared_ptr<platform::HttpCancellation> UploaderBase::UploadAbandonment() const {
+  return uploadThread ? uploadThread->Abandonment() : nullptr;
+}
+
+void UploaderBase::ReportUploadComplete(OU_STATUS result) {
+  UploadProgress* host = sink;
+  const OU_STATUS reported = UploadAbandoned() ? kStatusCancelled : result;
+  if (uploadThread) uploadThread->MarkCompletionDelivered();
+  host->OnUploadComplete(reported);
+}
 
 int32_t UploaderBase::GetUploadHttpStatus() { return outcome[1]; }
 
@@ -51,7 +76,7 @@ OU_FLAG UploaderBase::AddToPlaylist(const OU_WCHAR*, const OU_WCHAR*) { return k
 void UploaderBase::SetReservedOption(int32_t) {}
 int32_t UploaderBase::GetTokenLifetime(const OU_WCHAR*) { return -1; }
 
-bool UploaderBase::UploadRunning() const { return uploadThread && uploadThread->Running(); }
+bool UploaderBase::UploadRunning() const { return uploadThread && uploadThread->Busy(); }
 
 void UploaderBase::ClearRequest() {
   request.ClearHeaderLines();
@@ -59,11 +84,16 @@ void UploaderBase::ClearRequest() {
   request.ClearFileParts();
 }
 
+// The previous thread has told the host of its end but may still be returning from the host's
+// callback (which may be this very call): it is set aside, not waited for.
 bool UploaderBase::StartUploadThread(UploadProgress* progressSink) {
-  uploadThread.reset();
-  uploadThread = std::make_unique<UploadThread>(&request, outcome, progressSink);
-  if (uploadThread->Start()) return true;
-  return false;
+  if (uploadThread) {
+    if (finishingThread) finishingThread->Wait();
+    finishingThread = std::move(uploadThread);
+  }
+  uploadThread =
+      std::make_unique<UploadThread>(&request, outcome, progressSink, progressSink != sink);
+  return uploadThread->Start();
 }
 
 std::string UploaderBase::UploadResponseText() const {

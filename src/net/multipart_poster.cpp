@@ -117,10 +117,16 @@ uint64_t MultipartPoster::MeasureBody(const PostContext& context, const std::str
 }
 
 int32_t MultipartPoster::Post(PostContext& context, UploadRequest& request, int32_t* outcome) {
+  const int32_t status = Exchange(context, request, outcome);
+  return status != kStatusOk && context.Abandoned() ? kStatusCancelled : status;
+}
+
+int32_t MultipartPoster::Exchange(PostContext& context, UploadRequest& request, int32_t* outcome) {
   context.request = &request;
   context.outcome = outcome;
 
   platform::HttpSession session(kUserAgent);
+  session.SetCancellation(context.abandonment);
   session.SetStatusCallback(
       [&context](uint32_t event, const void* info) { OnInternetStatus(context, event, info); });
   std::unique_ptr<platform::HttpConnection> connection;

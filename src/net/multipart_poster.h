@@ -19,7 +19,8 @@ class MultipartPoster {
 
   // Sends request; stores the response's status code in outcome[1] and its body in the
   // context. 0 on success (whatever the HTTP status), else the failure status; an answer longer
-  // than kAnswerLimit is the invalid-server-response failure.
+  // than kAnswerLimit is the invalid-server-response failure. An upload its owner abandoned
+  // ends at once, as cancelled.
   int32_t Post(PostContext& context, UploadRequest& request, int32_t* outcome);
 
   // 27 hyphens and three groups of four uppercase hex digits, each at most 7FFF.
@@ -31,6 +32,7 @@ class MultipartPoster {
                               uint64_t& totalFileBytes);
 
  private:
+  int32_t Exchange(PostContext& context, UploadRequest& request, int32_t* outcome);
   int32_t SendBody(PostContext& context, platform::HttpRequest& http, const std::string& boundary,
                    uint32_t totalFileBytes);
   int32_t SendFormField(platform::HttpRequest& http, const std::string& boundary,

@@ -59,6 +59,10 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   ServiceAnswer answer;
   platform::HttpSession session(ServiceCall::kUserAgent);
   if (call.connectTimeoutMs) session.SetConnectTimeout(*call.connectTimeoutMs);
+  if (call.cancellation) {
+    if (call.cancellation->Cancelled()) return answer;
+    session.SetCancellation(call.cancellation);
+  }
   std::unique_ptr<platform::HttpConnection> connection =
       session.Connect(call.host, call.port, call.port == 443);
   if (!connection) return answer;

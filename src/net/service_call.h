@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/http.h"
 
 namespace onlineupload {
 
@@ -18,6 +21,8 @@ struct ServiceCall {
   std::string headers;  // lines each ended by "\n"; the last one may lack it
   std::string body;
   std::optional<uint32_t> connectTimeoutMs;
+  // When set and cancelled, the call ends at once (or never starts) without an answer.
+  std::shared_ptr<platform::HttpCancellation> cancellation;
   uint32_t readChunk = kDefaultReadChunk;
 };
 

@@ -15,6 +15,7 @@ enum ErrorNumber : uint32_t {
   kErrorFileTooLarge = 223,
   kErrorTimeout = 12002,
   kErrorInvalidUrl = 12005,
+  kErrorOperationCancelled = 12017,
   kErrorNameNotResolved = 12007,
   kErrorCannotConnect = 12029,
   kErrorConnectionAborted = 12030,

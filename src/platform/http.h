@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace onlineupload::platform {
 
@@ -30,6 +33,27 @@ using HttpStatusCallback = std::function<void(uint32_t event, const void* info)>
 
 class HttpRequest;
 
+// Lets any thread give up the exchanges that carry it: a call blocked in one of them returns
+// within 100 ms failing with error 12017, and every later call on them fails the same way.
+class HttpCancellation {
+ public:
+  using Subscription = uint64_t;
+
+  void Cancel();
+  bool Cancelled() const;
+
+  // For backends: wake runs once, on the cancelling thread, when Cancel is called (at once when
+  // it already was). After Unsubscribe returns, wake neither runs nor is running.
+  Subscription Subscribe(std::function<void()> wake);
+  void Unsubscribe(Subscription subscription);
+
+ private:
+  mutable std::mutex mutex;
+  bool cancelled = false;
+  Subscription nextSubscription = 1;
+  std::vector<std::pair<Subscription, std::function<void()>>> wakes;
+};
+
 // Supplies body bytes on demand: fills up to length bytes at buffer and reports how many in
 // filled (0: it has no more). False, with the last error set, when it cannot.
 using HttpBodySource = std::function<bool(void* buffer, uint32_t length, uint32_t& filled)>;
@@ -38,7 +62,8 @@ using HttpBodySource = std::function<bool(void* buffer, uint32_t length, uint32_
 class HttpConnection {
  public:
   HttpConnection(std::string host, uint16_t port, bool secure, std::string agent,
-                 uint32_t connectTimeoutMs, HttpStatusCallback callback);
+                 uint32_t connectTimeoutMs, HttpStatusCallback callback,
+                 std::shared_ptr<HttpCancellation> cancellation = nullptr);
 
   // verb and target (path and query, sent as given) must be free of control characters and
   // spaces; otherwise null with error 87.
@@ -51,6 +76,7 @@ class HttpConnection {
   std::string agent;
   uint32_t connectTimeoutMs;
   HttpStatusCallback callback;
+  std::shared_ptr<HttpCancellation> cancellation;
 };
 
 // One session: the user agent, the status callback and the connect time-out.
@@ -59,6 +85,8 @@ class HttpSession {
   explicit HttpSession(std::string agent);
   void SetStatusCallback(HttpStatusCallback callback);
   void SetConnectTimeout(uint32_t milliseconds);  // default 60000
+  // Every request of the session's connections gives up when cancellation is cancelled.
+  void SetCancellation(std::shared_ptr<HttpCancellation> cancellation);
 
   // A connection to host:port, over TLS when secure. Null with error 12005 when the host
   // name is empty or not a valid name.
@@ -68,6 +96,7 @@ class HttpSession {
   std::string agent;
   uint32_t connectTimeoutMs = 60000;
   HttpStatusCallback callback;
+  std::shared_ptr<HttpCancellation> cancellation;
 };
 
 // One HTTP/1.1 exchange. Every failing call leaves the last error (errors.h). TLS peers are

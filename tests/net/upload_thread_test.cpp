@@ -1,7 +1,9 @@
 // upload_thread_test.cpp - an upload on its own thread: outcome, completion, waiting and giving up.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "base/status.h"
@@ -79,6 +81,35 @@ TEST_F(UploadThreadTest, DestroyingARunningUploadGivesItUpAndJoins) {
   ASSERT_TRUE(thread->Start());
   while (sink.Progress().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   thread.reset();
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{kStatusCancelled});
+  EXPECT_EQ(outcome[0], kStatusCancelled);
+}
+
+// The peer takes the whole body and never answers: only giving the upload up ends the wait, at
+// once rather than after the stall time-out of a minute.
+TEST_F(UploadThreadTest, AbandoningAnUploadWhoseAnswerNeverComesEndsItAtOnce) {
+  // Shared with the server's thread, which may still wait when the test body has returned.
+  auto answer = std::make_shared<std::atomic<bool>>(false);
+  servers.SetHandler([answer](const sandbox::Request&) {
+    while (!answer->load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sandbox::Response response;
+    response.status = 201;
+    return response;
+  });
+  struct AnswerAtTheEnd {
+    std::shared_ptr<std::atomic<bool>> answer;
+    ~AnswerAtTheEnd() { answer->store(true); }
+  } answerAtTheEnd{answer};
+  AddFile(1000);
+  UploadThread thread(&request, outcome, &sink);
+  ASSERT_TRUE(thread.Start());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the body is out by now
+  ASSERT_TRUE(sink.CompletionResults().empty());
+
+  const auto start = std::chrono::steady_clock::now();
+  thread.Abandon();
+  EXPECT_EQ(thread.Wait(), kStatusCancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{kStatusCancelled});
   EXPECT_EQ(outcome[0], kStatusCancelled);
 }

@@ -14,12 +14,13 @@
 namespace onlineupload::sandbox::dailymotion {
 namespace {
 
-// A video id in the service's form: "x" and six lower-case letters or digits, not yet taken.
+// A video id in the service's form: "x" and six lower-case letters or digits, claimed in the
+// store so that no upload finishing at the same time gets it too.
 std::string NewVideoId(ServiceContext& context) {
   for (;;) {
     std::string id = "x" + RandomText(6, "0123456789abcdefghijklmnopqrstuvwxyz");
     id = context.store.Hostile().Apply("dailymotion.video_id", std::move(id));
-    if (!context.store.FindVideo(kServiceName, id)) return id;
+    if (context.store.ReserveVideoId(id)) return id;
   }
 }
 

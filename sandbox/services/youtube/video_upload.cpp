@@ -111,7 +111,7 @@ std::string UniqueVideoId(ServiceContext& context) {
   std::string id;
   do {
     id = context.store.Hostile().Apply("youtube.video_id", NewVideoId());
-  } while (context.store.FindVideo(kServiceName, id));
+  } while (!context.store.ReserveVideoId(id));
   return id;
 }
 

@@ -37,6 +37,9 @@ class CurlHttpRequest final : public HttpRequest {
   bool AwaitResponseHeaders();
   bool FillReceiveBuffer();
   bool RejectedBody() const;
+  // The transfer failed before the answer's head was complete. A failure after it belongs to the
+  // answer's body, which the reads end where it broke off.
+  bool FailedBeforeAnswer() const;
   bool Refuse(uint32_t error);
   bool FailWith(uint32_t error);
   bool FailFromTransfer();
@@ -92,7 +95,7 @@ bool CurlHttpRequest::BeginSend(uint32_t length) {
   transfer->DriveUntil([this] {
     return transfer->WaitingForBody() || bodyLength == 0 || transfer->HeadersComplete();
   });
-  if (transfer->Failed()) return FailFromTransfer();
+  if (FailedBeforeAnswer()) return FailFromTransfer();
   phase = Phase::kSendingBody;
   EmitCount(kEventRequestSent, transfer->RequestHeaderBytes());
   return true;
@@ -167,10 +170,10 @@ bool CurlHttpRequest::StartTransfer(bool hasBody, uint64_t length) {
   bodyLength = hasBody ? length : 0;
 
   transfer.emplace([this](uint32_t event, const char* text) { Emit(event, text); });
-  if (!transfer->Start(setup)) return FailWith(LastError());
+  if (!transfer->Start(setup, origin.cancellation)) return FailWith(LastError());
   Emit(kEventResolvingName, origin.host.c_str());
   transfer->DriveUntil([this] { return transfer->Connected(); });
-  if (transfer->Failed()) return FailFromTransfer();
+  if (FailedBeforeAnswer()) return FailFromTransfer();
   return true;
 }
 
@@ -182,7 +185,7 @@ bool CurlHttpRequest::HandBody(const char* data, uint32_t length) {
   transfer->DriveUntil([this] { return transfer->PendingBodyBytes() == 0 || RejectedBody(); });
   const bool taken = transfer->PendingBodyBytes() == 0;
   transfer->WithdrawBody();
-  if (!taken && transfer->Failed()) return FailFromTransfer();
+  if (!taken && FailedBeforeAnswer()) return FailFromTransfer();
   bodyWritten += length;
   return true;
 }
@@ -196,7 +199,7 @@ bool CurlHttpRequest::HandSource(const HttpBodySource& source, uint32_t length, 
   taken = static_cast<uint32_t>(transfer->WithdrawSource());
   if (transfer->SourceFailed()) return FailWith(transfer->SourceError());
   if (!done) {
-    if (transfer->Failed()) return FailFromTransfer();
+    if (FailedBeforeAnswer()) return FailFromTransfer();
     taken = length;  // refused or answered early: the rest is dropped, as HandBody does
   }
   bodyWritten += taken;
@@ -205,6 +208,10 @@ bool CurlHttpRequest::HandSource(const HttpBodySource& source, uint32_t length, 
 
 bool CurlHttpRequest::RejectedBody() const {
   return transfer->HeadersComplete() && transfer->StatusCode() >= 300;
+}
+
+bool CurlHttpRequest::FailedBeforeAnswer() const {
+  return transfer->Failed() && !transfer->HeadersComplete();
 }
 
 bool CurlHttpRequest::AwaitResponseHeaders() {

@@ -61,12 +61,14 @@ bool IsBlankLine(const char* data, size_t length) {
 CurlTransfer::CurlTransfer(EventSink eventSink) : sink(std::move(eventSink)) {}
 
 CurlTransfer::~CurlTransfer() {
+  if (wakeSubscription != 0) cancellation->Unsubscribe(wakeSubscription);
   if (multi && easy) curl_multi_remove_handle(multi, easy);
   if (easy) curl_easy_cleanup(easy);
   if (multi) curl_multi_cleanup(multi);
 }
 
-bool CurlTransfer::Start(const TransferSetup& setup) {
+bool CurlTransfer::Start(const TransferSetup& setup,
+                         std::shared_ptr<HttpCancellation> transferCancellation) {
   InitializeCurlOnce();
   multi = curl_multi_init();
   easy = curl_easy_init();
@@ -93,6 +95,11 @@ bool CurlTransfer::Start(const TransferSetup& setup) {
     SetLastError(kErrorInternetInternal);
     return false;
   }
+  cancellation = std::move(transferCancellation);
+  if (cancellation) {
+    CURLM* wakeable = multi;
+    wakeSubscription = cancellation->Subscribe([wakeable] { curl_multi_wakeup(wakeable); });
+  }
   return true;
 }
 
@@ -101,6 +108,10 @@ void CurlTransfer::DriveUntil(const std::function<bool()>& done) {
   uint64_t lastProgress = ProgressCount();
   Clock::time_point lastProgressAt = Clock::now();
   while (!ended && !done()) {
+    if (GivenUp()) {
+      Fail(kErrorOperationCancelled);
+      break;
+    }
     PerformOnce();
     if (ended || done()) break;
     const Clock::time_point now = Clock::now();

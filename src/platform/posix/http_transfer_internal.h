@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,9 @@ class CurlTransfer {
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
   // Prepares the transfer; nothing goes out before the first Drive. False with the last error.
-  bool Start(const TransferSetup& setup);
+  // A cancellation (may be null) fails the transfer with error 12017 as soon as it is cancelled,
+  // waking a drive that waits.
+  bool Start(const TransferSetup& setup, std::shared_ptr<HttpCancellation> cancellation);
 
   // Runs the transfer on this thread until done() holds or the transfer has ended. Fails the
   // transfer with a time-out when neither sending nor receiving progresses for the stall time.
@@ -87,7 +90,11 @@ class CurlTransfer {
   void Fail(uint32_t failure);
   uint64_t ProgressCount();
 
+  bool GivenUp() const { return cancellation && cancellation->Cancelled(); }
+
   EventSink sink;
+  std::shared_ptr<HttpCancellation> cancellation;
+  HttpCancellation::Subscription wakeSubscription = 0;
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   TransferLists lists;

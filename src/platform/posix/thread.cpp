@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -29,6 +30,9 @@ uint32_t DrawThreadId() {
 struct Outcome {
   std::atomic<bool> running{false};
   std::atomic<uint32_t> exitCode{0};
+  // Held while the handle stores its thread: the body starts once the handle is complete, so
+  // that it may ask the handle about itself (a body releasing its own owner).
+  std::mutex startGate;
 };
 
 struct ThreadHandle::State {
@@ -55,8 +59,11 @@ bool ThreadHandle::Start(std::function<uint32_t()> body, uint32_t& threadId) {
   threadId = DrawThreadId();
   std::shared_ptr<Outcome> outcome = state->outcome;
   outcome->running.store(true);
+  std::unique_lock<std::mutex> gate(outcome->startGate);
+  state->started = true;
   try {
     state->thread = std::thread([outcome, body = std::move(body)]() {
+      { std::lock_guard<std::mutex> started(outcome->startGate); }
       uint32_t exitCode = kExitCodeOnException;
       try {
         exitCode = body();
@@ -66,16 +73,19 @@ bool ThreadHandle::Start(std::function<uint32_t()> body, uint32_t& threadId) {
       outcome->running.store(false);
     });
   } catch (const std::system_error&) {
-    outcome->running.store(false);
-    threadId = 0;
+    NoteFailedStart(threadId);
     return false;
   } catch (const std::bad_alloc&) {
-    outcome->running.store(false);
-    threadId = 0;
+    NoteFailedStart(threadId);
     return false;
   }
-  state->started = true;
   return true;
+}
+
+void ThreadHandle::NoteFailedStart(uint32_t& threadId) {
+  state->outcome->running.store(false);
+  state->started = false;
+  threadId = 0;
 }
 
 bool ThreadHandle::Started() const { return state->started; }

@@ -18,6 +18,7 @@ struct HttpRequestOrigin {
   std::string agent;
   uint32_t connectTimeoutMs = 0;
   HttpStatusCallback callback;
+  std::shared_ptr<HttpCancellation> cancellation;  // may be null
   std::string verb;
   std::string target;
 };

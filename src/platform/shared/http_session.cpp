@@ -14,6 +14,10 @@ void HttpSession::SetStatusCallback(HttpStatusCallback statusCallback) {
 
 void HttpSession::SetConnectTimeout(uint32_t milliseconds) { connectTimeoutMs = milliseconds; }
 
+void HttpSession::SetCancellation(std::shared_ptr<HttpCancellation> sessionCancellation) {
+  cancellation = std::move(sessionCancellation);
+}
+
 std::unique_ptr<HttpConnection> HttpSession::Connect(std::string_view host, uint16_t port,
                                                      bool secure) {
   if (!IsValidHostName(host)) {
@@ -21,18 +25,20 @@ std::unique_ptr<HttpConnection> HttpSession::Connect(std::string_view host, uint
     return nullptr;
   }
   return std::make_unique<HttpConnection>(std::string(host), port, secure, agent, connectTimeoutMs,
-                                          callback);
+                                          callback, cancellation);
 }
 
 HttpConnection::HttpConnection(std::string connectionHost, uint16_t connectionPort,
                                bool connectionSecure, std::string userAgent,
-                               uint32_t connectionTimeoutMs, HttpStatusCallback statusCallback)
+                               uint32_t connectionTimeoutMs, HttpStatusCallback statusCallback,
+                               std::shared_ptr<HttpCancellation> connectionCancellation)
     : host(std::move(connectionHost)),
       port(connectionPort),
       secure(connectionSecure),
       agent(std::move(userAgent)),
       connectTimeoutMs(connectionTimeoutMs),
-      callback(std::move(statusCallback)) {}
+      callback(std::move(statusCallback)),
+      cancellation(std::move(connectionCancellation)) {}
 
 std::unique_ptr<HttpRequest> HttpConnection::OpenRequest(std::string_view verb,
                                                          std::string_view target) {
@@ -47,6 +53,7 @@ std::unique_ptr<HttpRequest> HttpConnection::OpenRequest(std::string_view verb,
   origin.agent = agent;
   origin.connectTimeoutMs = connectTimeoutMs;
   origin.callback = callback;
+  origin.cancellation = cancellation;
   origin.verb = std::string(verb);
   origin.target = std::string(target);
   return OpenBackendRequest(std::move(origin));

@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -86,11 +87,16 @@ class WinInetRequest final : public HttpRequest {
   bool Read(void* buffer, uint32_t length, uint32_t& bytesRead) override;
 
   void OnStatus(DWORD status, const void* info, DWORD infoLength);
+  // After Open: a cancellation closes the request handle, which ends a blocked call at once.
+  void WatchCancellation();
 
  private:
   enum class Phase { kOpen, kSendingBody, kReceiving };
 
   void CloseAll();
+  void CloseRequestOnCancel();
+  bool GivenUp() const { return origin.cancellation && origin.cancellation->Cancelled(); }
+  bool Failed();
   void SetTimeouts();
   bool WentOverTls();
   bool Refuse(uint32_t error);
@@ -99,6 +105,8 @@ class WinInetRequest final : public HttpRequest {
   HINTERNET internet = nullptr;
   HINTERNET connection = nullptr;
   HINTERNET request = nullptr;
+  std::atomic<bool> requestClosedOnCancel{false};
+  HttpCancellation::Subscription cancelSubscription = 0;
   Phase phase = Phase::kOpen;
   uint64_t bodyLength = 0;
   uint64_t bodyWritten = 0;
@@ -117,12 +125,35 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
   }
 }
 
-WinInetRequest::~WinInetRequest() { CloseAll(); }
+WinInetRequest::~WinInetRequest() {
+  if (cancelSubscription != 0) origin.cancellation->Unsubscribe(cancelSubscription);
+  CloseAll();
+}
+
+void WinInetRequest::WatchCancellation() {
+  if (!origin.cancellation) return;
+  cancelSubscription = origin.cancellation->Subscribe([this] { CloseRequestOnCancel(); });
+}
+
+// WinINet ends every call pending on a handle that closes; the other calls then fail at once.
+void WinInetRequest::CloseRequestOnCancel() {
+  if (!requestClosedOnCancel.exchange(true)) ::InternetCloseHandle(request);
+}
+
+// A failing call's error, or the cancellation when the request was given up.
+bool WinInetRequest::Failed() {
+  FailedCall();
+  if (GivenUp()) SetLastError(kErrorOperationCancelled);
+  return false;
+}
 
 // The request, then the connection, then the Internet handle; the callback may still run while
 // they close, so this object outlives them.
 void WinInetRequest::CloseAll() {
-  CloseInternetHandle(request);
+  if (requestClosedOnCancel.load())
+    request = nullptr;
+  else
+    CloseInternetHandle(request);
   CloseInternetHandle(connection);
   CloseInternetHandle(internet);
 }
@@ -176,6 +207,7 @@ bool WinInetRequest::AddHeader(std::string_view line) {
 }
 
 bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
   std::vector<std::string> lines;
   if (!SplitHeaderBlock(headers, lines)) return Refuse(kErrorInvalidParameter);
@@ -185,18 +217,19 @@ bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
   if (body.size() > MAXDWORD) return Refuse(kErrorFileTooLarge);
   void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
   if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
-    return FailedCall();
+    return Failed();
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   phase = Phase::kReceiving;
   return true;
 }
 
 bool WinInetRequest::BeginSend(uint32_t length) {
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
   INTERNET_BUFFERSW buffers{};
   buffers.dwStructSize = sizeof buffers;
   buffers.dwBufferTotal = length;
-  if (!::HttpSendRequestExW(request, &buffers, nullptr, HSR_INITIATE, 0)) return FailedCall();
+  if (!::HttpSendRequestExW(request, &buffers, nullptr, HSR_INITIATE, 0)) return Failed();
   bodyLength = length;
   phase = Phase::kSendingBody;
   return true;
@@ -204,10 +237,11 @@ bool WinInetRequest::BeginSend(uint32_t length) {
 
 bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written) {
   written = 0;
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
   DWORD put = 0;
-  if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return FailedCall();
+  if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return Failed();
   bodyWritten += put;
   written = put;
   return true;
@@ -218,6 +252,7 @@ bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written)
 bool WinInetRequest::WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) {
   constexpr uint32_t kPieceSize = 256 * 1024;
   written = 0;
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
   if (piece.empty()) piece.resize(kPieceSize);
@@ -228,7 +263,7 @@ bool WinInetRequest::WriteFrom(const HttpBodySource& source, uint32_t length, ui
     if (filled == 0) break;
     DWORD put = 0;
     if (!::InternetWriteFile(request, piece.data(), std::min(filled, wanted), &put))
-      return FailedCall();
+      return Failed();
     bodyWritten += put;
     written += put;
   }
@@ -238,10 +273,11 @@ bool WinInetRequest::WriteFrom(const HttpBodySource& source, uint32_t length, ui
 // A body shorter than announced can never complete the request; WinINet would wait for the
 // server's time-out.
 bool WinInetRequest::End() {
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (bodyWritten < bodyLength) return Refuse(kErrorInvalidParameter);
   if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this)))
-    return FailedCall();
+    return Failed();
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   phase = Phase::kReceiving;
   return true;
@@ -264,7 +300,7 @@ bool WinInetRequest::QueryStatusCode(uint32_t& code) {
   DWORD size = sizeof status;
   if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                         nullptr))
-    return FailedCall();
+    return Failed();
   code = status;
   return true;
 }
@@ -273,20 +309,21 @@ bool WinInetRequest::QueryStatusCode(uint32_t& code) {
 // read then tells the end from bytes still to come, and those bytes wait here for Read.
 bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
   bytes = 0;
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
   if (pendingTaken < pending.size()) {
     bytes = static_cast<uint32_t>(pending.size() - pendingTaken);
     return true;
   }
   DWORD available = 0;
-  if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return FailedCall();
+  if (!::InternetQueryDataAvailable(request, &available, 0, 0)) return Failed();
   if (available == 0) {
     pending.resize(kReadAheadBytes);
     pendingTaken = 0;
     DWORD got = 0;
     if (!::InternetReadFile(request, pending.data(), kReadAheadBytes, &got)) {
       pending.clear();
-      return FailedCall();
+      return Failed();
     }
     pending.resize(got);
     available = got;
@@ -297,6 +334,7 @@ bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
 
 bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
   bytesRead = 0;
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
   if (pendingTaken < pending.size()) {
     const size_t take = std::min<size_t>(length, pending.size() - pendingTaken);
@@ -306,7 +344,7 @@ bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
     return true;
   }
   DWORD got = 0;
-  if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return FailedCall();
+  if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return Failed();
   bytesRead = got;
   return true;
 }
@@ -331,6 +369,7 @@ std::unique_ptr<HttpRequest> OpenBackendRequest(HttpRequestOrigin origin) {
     request.reset();
     return nullptr;
   }
+  request->WatchCancellation();
   return request;
 }
 

@@ -16,7 +16,8 @@ std::string AuthorizedHeaders(std::string_view accessToken) {
 }
 
 ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_view headers,
-                      std::string_view body) {
+                      std::string_view body,
+                      std::shared_ptr<platform::HttpCancellation> cancellation) {
   ServiceCall call;
   call.host = kApiHost;
   call.port = 443;
@@ -24,13 +25,15 @@ ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_
   call.path = path;
   call.headers = headers;
   call.body = body;
+  call.cancellation = std::move(cancellation);
   return PerformServiceCall(call);
 }
 
 ServiceAnswer CallApiAuthorized(std::string_view verb, std::string_view path,
-                                std::string_view accessToken, std::string_view body) {
+                                std::string_view accessToken, std::string_view body,
+                                std::shared_ptr<platform::HttpCancellation> cancellation) {
   if (!CanStandInHeaderLine(accessToken)) return ServiceAnswer{};
-  return CallApi(verb, path, AuthorizedHeaders(accessToken), body);
+  return CallApi(verb, path, AuthorizedHeaders(accessToken), body, std::move(cancellation));
 }
 
 std::string EncodeFormValue(std::u16string_view value) {

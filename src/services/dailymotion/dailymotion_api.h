@@ -2,6 +2,7 @@
 // form-value encoding of its bodies.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,13 +15,16 @@ inline constexpr std::string_view kFormHeader = "Content-Type: application/x-www
 // The form header followed by "Authorization: OAuth " and the token, without a line end.
 std::string AuthorizedHeaders(std::string_view accessToken);
 
+// A cancellation (may be null) ends the call at once once cancelled.
 ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_view headers,
-                      std::string_view body);
+                      std::string_view body,
+                      std::shared_ptr<platform::HttpCancellation> cancellation = nullptr);
 
 // CallApi with the authorized header block; not sent (an empty answer) when the token holds a
 // CR, LF or zero byte, which would end its header line.
-ServiceAnswer CallApiAuthorized(std::string_view verb, std::string_view path,
-                                std::string_view accessToken, std::string_view body);
+ServiceAnswer CallApiAuthorized(
+    std::string_view verb, std::string_view path, std::string_view accessToken,
+    std::string_view body, std::shared_ptr<platform::HttpCancellation> cancellation = nullptr);
 
 // A wide value as UTF-8 in percent form; a value too long for the bounded encoder goes out whole.
 std::string EncodeFormValue(std::u16string_view value);

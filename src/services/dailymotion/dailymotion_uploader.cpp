@@ -40,7 +40,7 @@ DailyMoUploader::DailyMoUploader(UploadProgress* sink)
   clientSecret = dailymotion::kApiSecret;
 }
 
-DailyMoUploader::~DailyMoUploader() { uploadThread.reset(); }
+DailyMoUploader::~DailyMoUploader() { EndUpload(); }
 
 void DailyMoUploader::SetClientId(const OU_WCHAR* id) {
   Guarded([&] {
@@ -191,25 +191,27 @@ void DailyMoUploader::SetUploadAddress() {
   if (!uploadAddress.empty()) request.SetAddress(ConvertNarrowToWide(uploadAddress));
 }
 
+// A release while the publication goes on skips what is left of it.
 void DailyMoUploader::OnUploadComplete(OU_STATUS result) {
   Guarded([&] {
     std::string url;
     if (ScrapeJsonString(UploadResponseText(), "url", url)) {
       uploadedFileUrl = UndoEscapedSlashes(url);
-      if (CreateVideo()) {
-        SetVideoProperties();
-        SetVideoTags();
+      if (!UploadAbandoned() && CreateVideo()) {
+        if (!UploadAbandoned()) SetVideoProperties();
+        if (!UploadAbandoned()) SetVideoTags();
       }
     }
   });
-  hostSink->OnUploadComplete(result);
+  ReportUploadComplete(result);
 }
 
 // True when the service created a video; otherwise videoId stays empty.
 bool DailyMoUploader::CreateVideo() {
   videoId.clear();
   const std::string body = "url=" + EncodeReservedCharacters(uploadedFileUrl);
-  const ServiceAnswer answer = CallApiAuthorized("POST", "/videos", accessToken, body);
+  const ServiceAnswer answer =
+      CallApiAuthorized("POST", "/videos", accessToken, body, UploadAbandonment());
   return ScrapeJsonString(answer.body, "id", videoId) == 1 && !videoId.empty();
 }
 
@@ -226,13 +228,13 @@ void DailyMoUploader::SetVideoProperties() {
   body += "&description=" + EncodeFormValue(description);
   body += "&published=true";
   body += "&private=" + EncodeFormValue(privacy);
-  CallApiAuthorized("POST", VideoPath(), accessToken, body);
+  CallApiAuthorized("POST", VideoPath(), accessToken, body, UploadAbandonment());
 }
 
 void DailyMoUploader::SetVideoTags() {
   const std::string body =
       "id=" + EncodeUnreservedBytes(videoId) + "&tags=" + EncodeFormValue(tags);
-  CallApiAuthorized("POST", VideoPath(), accessToken, body);
+  CallApiAuthorized("POST", VideoPath(), accessToken, body, UploadAbandonment());
 }
 
 void DailyMoUploader::GetVideoUrl(OU_WCHAR* buffer) {

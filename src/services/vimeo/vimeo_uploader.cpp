@@ -34,6 +34,8 @@ VimeoUploader::VimeoUploader(UploadProgress* sink)
   clientSecret = vimeo::kConsumerSecret;
 }
 
+VimeoUploader::~VimeoUploader() { EndUpload(); }
+
 void VimeoUploader::SetClientId(const OU_WCHAR* id) {
   Guarded([&] {
     if (id != nullptr) clientId = ConvertWideToNarrow(FromAbi(id));
@@ -82,6 +84,7 @@ std::string VimeoUploader::CallRestMethod(const vimeo::RestMethod& method) {
   call.verb = "GET";
   call.path = std::string(vimeo::kRestPath) + "?" + vimeo::RestQuery(method);
   call.headers = vimeo::RestHeader(values, signature);
+  call.cancellation = UploadAbandonment();
   return PerformServiceCall(call).body;
 }
 
@@ -271,19 +274,21 @@ std::string VimeoUploader::PrivacyWord() const {
 }
 
 // The ticket is closed whatever the transfer's result; the metadata goes only to a video this
-// completion named, never to an earlier upload's.
+// completion named, never to an earlier upload's. A release skips what is left of it.
 void VimeoUploader::OnUploadComplete(OU_STATUS result) {
   Guarded([&] {
     videoId.clear();
+    if (UploadAbandoned()) return;
     CompleteUpload();
-    if (ParseVideoId() && !videoId.empty()) {
-      SetVideoTitle();
-      SetVideoDescription();
-      AddVideoTags();
-      SetVideoPrivacy();
+    if (!ParseVideoId() || videoId.empty()) return;
+    for (void (VimeoUploader::*step)() :
+         {&VimeoUploader::SetVideoTitle, &VimeoUploader::SetVideoDescription,
+          &VimeoUploader::AddVideoTags, &VimeoUploader::SetVideoPrivacy}) {
+      if (UploadAbandoned()) return;
+      (this->*step)();
     }
   });
-  hostSink->OnUploadComplete(result);
+  ReportUploadComplete(result);
 }
 
 void VimeoUploader::GetVideoUrl(OU_WCHAR* buffer) {

@@ -13,6 +13,7 @@ namespace onlineupload {
 class VimeoUploader final : public UploaderBase, public BackgroundUploadProgress {
  public:
   explicit VimeoUploader(UploadProgress* sink);
+  ~VimeoUploader() override;  // the upload thread ends before the fields its completion reads go
 
   void SetClientId(const OU_WCHAR* clientId) override;
   void SetClientSecret(const OU_WCHAR* clientSecret) override;

@@ -57,7 +57,7 @@ YouTubeUploader::YouTubeUploader(UploadProgress* sink)
 }
 
 YouTubeUploader::~YouTubeUploader() {
-  uploadThread.reset();  // the poster may still read the entry file
+  EndUpload();  // the poster may still read the entry file
   DeleteEntryFile();
 }
 
