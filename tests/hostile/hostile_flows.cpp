@@ -58,9 +58,10 @@ Uploader UploaderOf(const std::string& service) {
 
 // The address (or, for YouTube, the page title) the browser hands the uploader after Allow.
 std::string ConsentAnswer(const ServiceFlow& flow, IOnlineUploader& uploader,
-                          sandbox::Sandbox& sandbox) {
+                          sandbox::Sandbox& sandbox, FlowResult& result) {
   OU_WCHAR buffer[321] = {0};
-  if (uploader.GetAuthorizeUrl(buffer) != 1 || buffer[0] == 0) return "";
+  result.authorizeResult = uploader.GetAuthorizeUrl(buffer);
+  if (result.authorizeResult != 1 || buffer[0] == 0) return "";
   const std::string next = sandbox.FollowConsent(Text(buffer), true);
   if (next.empty() || flow.name != "youtube") return next;
   const ServiceAnswer page = Fetch(next);
@@ -121,7 +122,7 @@ FlowResult RunFlow(const ServiceFlow& flow, sandbox::Sandbox& sandbox,
   const Uploader kind = UploaderOf(flow.name);
   IOnlineUploader* uploader = kind.create(&sink);
   if (uploader == nullptr) return result;
-  const std::string answer = ConsentAnswer(flow, *uploader, sandbox);
+  const std::string answer = ConsentAnswer(flow, *uploader, sandbox, result);
   int32_t signedIn = 0;
   result.signedIn = !answer.empty() &&
                     uploader->HandleRedirect(Abi(Wide(answer)), &signedIn) == 1 && signedIn == 1;

@@ -20,6 +20,7 @@ const std::vector<ServiceFlow>& ServiceFlows();
 
 // What the host saw.
 struct FlowResult {
+  int32_t authorizeResult = -1;  // GetAuthorizeUrl's
   bool signedIn = false;
   int32_t uploadStarted = 0;
   int32_t waitResult = -1;

@@ -449,6 +449,10 @@ TEST_P(HostileServiceTest, NoValueChangesARequestAndEachEndsAsTheTableSays) {
         EXPECT_EQ(result.waitResult, kHeaderRefused) << where;
       }
     }
+    // A sign-in address that would not fit the host's 320 characters is not handed out cut.
+    if (kind == "vimeo.request_token" && Variant() == HostileVariant::kHuge) {
+      EXPECT_EQ(result.authorizeResult, 0) << where;
+    }
     const bool carried = anyRequest(CarriesValue);
     const char outcome = Published(result, before) ? kWorks
                          : carried                 ? kRefusedByService
