@@ -376,8 +376,9 @@ TEST_P(FaultMatrix, EndsInTheDocumentedResult) {
   const Operation operation = endpoint.operation;
   FaultInjector injector(Sandbox(), endpoint, row.fault);
   ScopedEnvironment temporaryFiles("TMPDIR", temporary.Path());
-  // Long enough that a loaded machine (CI runs every suite at once) does not stall by itself.
-  ScopedEnvironment stallTimeout("ONLINEUPLOAD_STALL_TIMEOUT_MS", "1000");
+  // While the fault is on: long enough that a loaded machine (CI runs every suite at once) does
+  // not stall by itself. The run after it has the default time-out.
+  auto stallTimeout = std::make_unique<ScopedEnvironment>("ONLINEUPLOAD_STALL_TIMEOUT_MS", "2000");
   MatrixSink sink;
   int uploadsStarted = 0;
   {
@@ -424,6 +425,7 @@ TEST_P(FaultMatrix, EndsInTheDocumentedResult) {
     }
 
     // The same uploader again, the fault gone.
+    stallTimeout.reset();
     if (operation == kSignIn) driver.Prepare(operation);
     const size_t againFrom = Sandbox().Requests().size();
     const int32_t again = driver.Perform(operation);
