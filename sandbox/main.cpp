@@ -20,11 +20,14 @@ using onlineupload::sandbox::Sandbox;
 void PrintUsage() {
   std::cout
       << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--proxy-port N]\n"
-         "                            [--data-dir DIR]\n"
+         "                            [--data-dir DIR] [--hostile all|VARIANT,...]\n"
          "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
          "  in a temporary directory that is removed when the sandbox stops. --proxy-port adds an\n"
          "  HTTP proxy (0: any free port) through which proxy-aware clients reach the emulated\n"
-         "  hosts by their real names.\n";
+         "  hosts by their real names. --hostile hands out tokens, codes, ids and names with\n"
+         "  hostile content (line breaks with a fake header line, quotes, / ? # .., %, a zero\n"
+         "  byte, 64 KiB), each value one of the variants given: crlf-header, lf-header,\n"
+         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge.\n";
 }
 
 std::optional<uint16_t> ParsePort(const char* text) {
@@ -49,6 +52,15 @@ bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help
     const char* value = argv[++i];
     if (argument == "--data-dir") {
       options.dataDirectory = value;
+      continue;
+    }
+    if (argument == "--hostile") {
+      const auto mode = onlineupload::sandbox::ParseHostileMode(value);
+      if (!mode) {
+        std::cerr << "onlineupload-sandbox: unknown hostile variant in " << value << "\n";
+        return false;
+      }
+      options.hostile = *mode;
       continue;
     }
     const auto port = ParsePort(value);

@@ -47,6 +47,7 @@ struct Sandbox::Impl {
       std::filesystem::create_directories(dataDirectory, error);
     }
     store = std::make_unique<SandboxStore>(dataDirectory);
+    store->Hostile().SetMode(options.hostile);
     if (options.defaultServices) services = MakeDefaultServices();
   }
 

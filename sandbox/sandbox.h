@@ -27,6 +27,9 @@ class Sandbox {
     uint64_t memoryBodyLimit = 1u << 20;
     bool proxy = false;      // also an HTTP proxy for the emulated hosts
     uint16_t proxyPort = 0;  // 0: an ephemeral port
+    // The hostile mode: values handed out carry hostile content (Store().Hostile() changes it
+    // later); no variants: the normal mode.
+    HostileMode hostile;
   };
 
   Sandbox();

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,8 +33,21 @@ bool SameService(std::string_view wanted, std::string_view service) {
   return wanted.empty() || wanted == service;
 }
 
+// An id that could not name a file (a hostile one: "/", "..", 64 KiB) is named by its hash.
+std::string FileNameOf(const std::string& id) {
+  const bool plain = !id.empty() && id.size() <= 128 && id != "." && id != ".." &&
+                     std::all_of(id.begin(), id.end(),
+                                 [](char c) { return kUrlSafe.find(c) != std::string_view::npos; });
+  if (plain) return id;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a, stable from run to run
+  for (char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char name[24];
+  std::snprintf(name, sizeof name, "id-%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
 std::string VideoStem(const std::string& directory, const StoredVideo& video) {
-  return directory + "/videos/" + video.service + "/" + video.id;
+  return directory + "/videos/" + video.service + "/" + FileNameOf(video.id);
 }
 
 // The metadata file: one "key=percent-encoded value" per line.
@@ -160,8 +174,9 @@ std::vector<Account> SandboxStore::Accounts(std::string_view service) const {
 }
 
 Grant SandboxStore::Issue(Grant grant, std::chrono::seconds lifetime, size_t valueLength) {
-  std::lock_guard<std::mutex> lock(mutex);
   if (grant.value.empty()) grant.value = RandomText(valueLength, kUrlSafe);
+  grant.value = hostile.Apply(grant.service + "." + grant.kind, std::move(grant.value));
+  std::lock_guard<std::mutex> lock(mutex);
   grant.issued = std::chrono::system_clock::now() + clockOffset;
   grant.expires =
       lifetime.count() == 0 ? std::chrono::system_clock::time_point() : grant.issued + lifetime;

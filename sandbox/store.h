@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sandbox/hostile_values.h"
+
 namespace onlineupload::sandbox {
 
 struct MultipartPart;
@@ -73,8 +75,13 @@ class SandboxStore {
   std::optional<Account> FirstAccount(std::string_view service) const;
   std::vector<Account> Accounts(std::string_view service = {}) const;
 
+  // The hostile mode (off unless set): which values the services hand out with hostile content.
+  HostileValues& Hostile() { return hostile; }
+  const HostileValues& Hostile() const { return hostile; }
+
   // Stores grant, valid for lifetime from now (zero: forever); a random URL-safe value of
-  // valueLength characters is given when grant.value is empty.
+  // valueLength characters is given when grant.value is empty (in the hostile mode the value
+  // then carries hostile content when its kind is one the mode changes).
   Grant Issue(Grant grant, std::chrono::seconds lifetime, size_t valueLength = 40);
   // The state of a grant of that service, kind and value; *grant receives it when known.
   GrantState Check(std::string_view service, std::string_view kind, std::string_view value,
@@ -118,6 +125,7 @@ class SandboxStore {
   std::vector<Grant> grants;
   std::vector<StoredVideo> videos;
   std::set<std::string, std::less<>> reservedIds;
+  HostileValues hostile;
 };
 
 const char* GrantStateName(GrantState state);

@@ -11,4 +11,9 @@ std::string EncodePathSegment(std::u16string_view text) {
   return EncodeUnreservedUtf8(text);
 }
 
+std::string EncodePathSegmentBytes(std::string_view bytes) {
+  if (bytes == "." || bytes == "..") return EncodeEveryByte(bytes);
+  return EncodeUnreservedBytes(bytes);
+}
+
 }  // namespace onlineupload

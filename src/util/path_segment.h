@@ -11,4 +11,7 @@ namespace onlineupload {
 // segment of only "." or ".." has its dots encoded too, so no client removes it as a dot segment.
 std::string EncodePathSegment(std::u16string_view text);
 
+// The same over narrow bytes as they stand (an identifier a service gave).
+std::string EncodePathSegmentBytes(std::string_view bytes);
+
 }  // namespace onlineupload

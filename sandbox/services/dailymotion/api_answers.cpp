@@ -2,6 +2,7 @@
 // the token endpoint, and JSON strings with slashes escaped the way its encoder writes them.
 #include "sandbox/services/dailymotion/api_answers.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/web_text.h"
 
@@ -26,10 +27,22 @@ Response OAuthError(int status, const std::string& error, const std::string& des
 
 Response ApiAnswer(std::string json) { return JsonResponse(200, std::move(json)); }
 
+namespace {
+
+std::string EscapeSlashes(const std::string& json) {
+  std::string escaped;
+  for (char c : json) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+  return escaped;
+}
+
+}  // namespace
+
 std::string JsonStringEscapedSlashes(const std::string& text) {
-  std::string json;
-  for (char c : JsonString(text)) json += c == '/' ? std::string("\\/") : std::string(1, c);
-  return json;
+  return EscapeSlashes(JsonString(text));
+}
+
+std::string AnswerJsonStringEscapedSlashes(const ServiceContext& context, const std::string& text) {
+  return EscapeSlashes(AnswerJsonString(context.store.Hostile(), text));
 }
 
 }  // namespace onlineupload::sandbox::dailymotion

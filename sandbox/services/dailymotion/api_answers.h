@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sandbox/emulated_service.h"
 #include "sandbox/server/http_server.h"
 
 namespace onlineupload::sandbox::dailymotion {
@@ -19,5 +20,7 @@ Response ApiAnswer(std::string json);
 
 // A JSON string literal in which every "/" is written "\/".
 std::string JsonStringEscapedSlashes(const std::string& text);
+// The same through AnswerJsonString, for the hostile mode.
+std::string AnswerJsonStringEscapedSlashes(const ServiceContext& context, const std::string& text);
 
 }  // namespace onlineupload::sandbox::dailymotion

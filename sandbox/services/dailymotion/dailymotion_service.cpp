@@ -12,6 +12,7 @@
 #include "sandbox/services/dailymotion/video_create.h"
 #include "sandbox/services/dailymotion/video_object.h"
 #include "sandbox/services/dailymotion/web_pages.h"
+#include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox::dailymotion {
 namespace {
@@ -32,12 +33,18 @@ Response ApiCall(const Request& request, ServiceContext& context) {
   if (endpoint == nullptr && !videoObject) return NotFound();
   if (!request.secure)
     return ApiError(400, "invalid_request", "This call is served over HTTPS only.");
-  if (videoObject) return VideoObject(request, request.path.substr(7), context);
+  if (videoObject) {
+    const std::string id = request.path.substr(7);
+    return VideoObject(request, PercentDecode(id, false).value_or(id), context);
+  }
   return endpoint(request, context);
 }
 
 Response UploadHost(const Request& request, ServiceContext& context) {
-  if (request.path == "/upload") return ReceiveUpload(request, context);
+  // The hostile mode's upload addresses carry one more segment behind "/upload".
+  if (request.path == "/upload" ||
+      (context.store.Hostile().On() && request.path.starts_with("/upload/")))
+    return ReceiveUpload(request, context);
   return NotFound();
 }
 

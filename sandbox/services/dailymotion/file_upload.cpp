@@ -25,9 +25,10 @@ Response FileUploadAddress(const Request& request, ServiceContext& context) {
   ticket.clientId = caller->token.clientId;
   ticket.extra["seal"] = RandomText(32, "0123456789abcdef");
   ticket = context.store.Issue(ticket, kUploadLifetime, 32);
-  const std::string address = std::string("http://") + kUploadHost +
-                              "/upload?uuid=" + ticket.value + "&seal=" + ticket.extra["seal"];
-  return ApiAnswer("{\"upload_url\":" + JsonStringEscapedSlashes(address) + "}");
+  const std::string address = context.store.Hostile().ApplyToAddress(
+      "dailymotion.upload_url", std::string("http://") + kUploadHost + "/upload?uuid=" +
+                                    ticket.value + "&seal=" + ticket.extra["seal"]);
+  return ApiAnswer("{\"upload_url\":" + AnswerJsonStringEscapedSlashes(context, address) + "}");
 }
 
 }  // namespace onlineupload::sandbox::dailymotion

@@ -3,6 +3,7 @@
 #include "sandbox/services/dailymotion/oauth_authorize.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/web_text.h"
@@ -120,8 +121,9 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   code.scope = checked->scope;
   std::string scopeParameter = checked->scope;
   for (char& c : scopeParameter) c = c == ' ' ? '+' : c;
-  return WithState(DemoApplication().redirectUri +
-                       "?code=" + context.store.Issue(code, kCodeLifetime, 40).value +
+  return WithState(DemoApplication().redirectUri + "?code=" +
+                       AnswerAddressValue(context.store.Hostile(),
+                                          context.store.Issue(code, kCodeLifetime, 40).value) +
                        "&scope=" + scopeParameter,
                    *checked);
 }

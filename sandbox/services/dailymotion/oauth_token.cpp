@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
@@ -84,10 +85,11 @@ Response TokenAnswer(const Grant& refresh, ServiceContext& context) {
   access.clientId = refresh.clientId;
   access.scope = refresh.scope;
   access = context.store.Issue(access, kAccessTokenLifetime, 64);
-  return ApiAnswer("{\"access_token\":" + JsonString(access.value) +
-                   ",\"expires_in\":" + std::to_string(kAccessTokenLifetime.count()) +
-                   ",\"refresh_token\":" + JsonString(refresh.value) +
-                   ",\"scope\":" + JsonString(access.scope) + "}");
+  return ApiAnswer(
+      "{\"access_token\":" + AnswerJsonString(context.store.Hostile(), access.value) +
+      ",\"expires_in\":" + std::to_string(kAccessTokenLifetime.count()) +
+      ",\"refresh_token\":" + AnswerJsonString(context.store.Hostile(), refresh.value) +
+      ",\"scope\":" + JsonString(access.scope) + "}");
 }
 
 Response ExchangeCode(const FormFields& fields, ServiceContext& context) {

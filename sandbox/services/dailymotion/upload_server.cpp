@@ -64,9 +64,10 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   const std::string path = context.store.Directory() + "/dailymotion-uploads/" + fileId;
   if (!WriteFile(path, *file))
     return ApiError(500, "server_error", "The file could not be stored.");
-  const std::string url = std::string("http://") + kUploadHost + "/files/" + fileId +
-                          ".mp4?seal=" + ticket->extra.at("seal") +
-                          "&name=" + PercentEncode(FileTitle(*file->filename));
+  const std::string url = context.store.Hostile().ApplyToAddress(
+      "dailymotion.file_url", std::string("http://") + kUploadHost + "/files/" + fileId +
+                                  ".mp4?seal=" + ticket->extra.at("seal") +
+                                  "&name=" + PercentEncode(FileTitle(*file->filename)));
   Grant uploaded;
   uploaded.service = kServiceName;
   uploaded.kind = "uploaded_file";
@@ -79,8 +80,8 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
                     {"size", std::to_string(file->Size())}};
   context.store.Issue(uploaded, kUploadLifetime);
   return ApiAnswer("{\"name\":" + JsonString(FileTitle(*file->filename)) + ",\"size\":\"" +
-                   std::to_string(file->Size()) + "\",\"url\":" + JsonStringEscapedSlashes(url) +
-                   "}");
+                   std::to_string(file->Size()) +
+                   "\",\"url\":" + AnswerJsonStringEscapedSlashes(context, url) + "}");
 }
 
 std::string FileTitle(const std::string& fileName) {

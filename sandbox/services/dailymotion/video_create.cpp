@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -18,6 +19,7 @@ namespace {
 std::string NewVideoId(ServiceContext& context) {
   for (;;) {
     std::string id = "x" + RandomText(6, "0123456789abcdefghijklmnopqrstuvwxyz");
+    id = context.store.Hostile().Apply("dailymotion.video_id", std::move(id));
     if (context.store.ReserveVideoId(id)) return id;
   }
 }
@@ -68,7 +70,8 @@ Response CreateVideo(const Request& request, ServiceContext& context) {
   video.metadata = {{"channel", ""}, {"published", "false"}, {"private", "false"}, {"tags", ""}};
   const auto stored = StoreVideo(video, file, context);
   if (!stored) return ApiError(500, "server_error", "The video could not be created.");
-  return ApiAnswer("{\"id\":" + JsonString(stored->id) + ",\"title\":" + JsonString(stored->title) +
+  return ApiAnswer("{\"id\":" + AnswerJsonString(context.store.Hostile(), stored->id) +
+                   ",\"title\":" + JsonString(stored->title) +
                    ",\"channel\":\"\",\"owner\":" + JsonString(stored->accountId) + "}");
 }
 

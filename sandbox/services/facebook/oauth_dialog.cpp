@@ -3,6 +3,7 @@
 #include "sandbox/services/facebook/oauth_dialog.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/facebook/facebook_settings.h"
 #include "sandbox/web_text.h"
@@ -80,7 +81,10 @@ std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
   code.clientId = DemoApplication().id;
   code.redirectUri = LoginSuccessAddress();
   code.scope = checked->scope;
-  return LoginSuccessWith("code=" + context.store.Issue(code, kCodeLifetime, 64).value, *checked);
+  return LoginSuccessWith(
+      "code=" + AnswerAddressValue(context.store.Hostile(),
+                                   context.store.Issue(code, kCodeLifetime, 64).value),
+      *checked);
 }
 
 Response LoginSuccessPage() { return HtmlResponse(200, HtmlPage("Success", "<p>Success</p>")); }

@@ -82,7 +82,7 @@ Response UploadVideo(const Request& request, ServiceContext& context) {
                       "OAuthException", 351);
   }
   video.service = kServiceName;
-  video.id = context.store.NewNumericId(15);
+  video.id = context.store.Hostile().Apply("facebook.video_id", context.store.NewNumericId(15));
   video.accountId = account->id;
   video.fileName = *file->filename;
   video.contentType = file->contentType;

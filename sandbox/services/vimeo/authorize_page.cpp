@@ -3,6 +3,7 @@
 #include "sandbox/services/vimeo/authorize_page.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
 #include "sandbox/web_text.h"
@@ -72,8 +73,9 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   std::string address = callback == "oob"
                             ? std::string("https://") + kSiteHost + kConfirmedPath + "?"
                             : callback + (callback.find('?') == std::string::npos ? "?" : "&");
-  return address + "oauth_token=" + authorization->requestToken.value +
-         "&oauth_verifier=" + verifier.value;
+  const HostileValues& hostile = context.store.Hostile();
+  return address + "oauth_token=" + AnswerAddressValue(hostile, authorization->requestToken.value) +
+         "&oauth_verifier=" + AnswerAddressValue(hostile, verifier.value);
 }
 
 Response ConfirmedPage(const Request& request) {

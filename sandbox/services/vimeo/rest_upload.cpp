@@ -2,6 +2,7 @@
 // upload endpoint, and upload.complete, which turns a ticket's whole file into a video.
 #include "sandbox/services/vimeo/rest_upload.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/services/vimeo/rsp_xml.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
 
@@ -35,10 +36,14 @@ Response GetQuota(const RestCall& call) {
 Response GetTicket(const RestCall& call) {
   const uint64_t free = FreeSpace(call);
   if (free == 0) return RspFail(kFileTooLarge, "The account has no upload space left this week.");
-  const UploadTicket ticket = call.tickets.Open(call.account.id, free);
-  const std::string endpoint =
-      std::string("http://") + kUploadHost + "/upload?ticket_id=" + ticket.id;
-  return RspOk("<ticket" + XmlAttribute("endpoint", endpoint) + XmlAttribute("id", ticket.id) +
+  const HostileValues& hostile = call.context.store.Hostile();
+  const UploadTicket ticket = call.tickets.Open(
+      call.account.id, free, call.context.store.Hostile().Apply("vimeo.ticket_id", RandomHex(32)));
+  const std::string endpoint = call.context.store.Hostile().ApplyToAddress(
+      "vimeo.endpoint", std::string("http://") + kUploadHost +
+                            "/upload?ticket_id=" + AnswerAddressValue(hostile, ticket.id));
+  return RspOk("<ticket" + AnswerAttribute(hostile, "endpoint", endpoint) +
+               AnswerAttribute(hostile, "id", ticket.id) +
                XmlAttribute("max_file_size", std::to_string(ticket.maxFileSize)) + "/>");
 }
 
@@ -55,7 +60,8 @@ Response CompleteUpload(const RestCall& call) {
 
   StoredVideo video;
   video.service = kServiceName;
-  video.id = call.context.store.NewNumericId(8);
+  video.id =
+      call.context.store.Hostile().Apply("vimeo.video_id", call.context.store.NewNumericId(8));
   video.accountId = call.account.id;
   const std::string* fileName = call.request.Find("filename");
   video.fileName = fileName != nullptr ? *fileName : ticket->file.filename.value_or("");
@@ -65,8 +71,9 @@ Response CompleteUpload(const RestCall& call) {
   video.metadata["ticket"] = ticket->id;
   const auto stored = call.context.store.AddVideo(video, ticket->file);
   if (!stored) return RspFail(kInvalidTicket, "The video could not be stored.");
-  return RspOk("<ticket" + XmlAttribute("id", ticket->id) + XmlAttribute("video_id", stored->id) +
-               "/>");
+  const HostileValues& hostile = call.context.store.Hostile();
+  return RspOk("<ticket" + AnswerAttribute(hostile, "id", ticket->id) +
+               AnswerAttribute(hostile, "video_id", stored->id) + "/>");
 }
 
 }  // namespace onlineupload::sandbox::vimeo

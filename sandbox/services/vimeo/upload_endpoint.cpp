@@ -37,8 +37,9 @@ std::string TicketOf(const Request& request, const MultipartForm& form, bool* va
 
 }  // namespace
 
-Response UploadEndpoint(const Request& request, TicketTable& tickets) {
-  if (request.path != "/upload")
+Response UploadEndpoint(const Request& request, TicketTable& tickets, bool hostile) {
+  // The hostile mode's endpoints carry one more segment behind "/upload".
+  if (request.path != "/upload" && !(hostile && request.path.starts_with("/upload/")))
     return Refused(404, kMethodNotFound, "The upload server has no endpoint " + request.path + ".");
   if (request.method != "POST") return Refused(405, kInvalidParameter, "Files are sent with POST.");
   const MultipartForm form = ParseMultipart(request);

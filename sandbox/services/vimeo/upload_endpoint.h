@@ -8,6 +8,7 @@
 namespace onlineupload::sandbox::vimeo {
 
 // The answer for a request to the upload host; unknown paths answer in rsp XML as well.
-Response UploadEndpoint(const Request& request, TicketTable& tickets);
+// hostile: the sandbox runs in the hostile mode, whose endpoints carry a segment behind "/upload".
+Response UploadEndpoint(const Request& request, TicketTable& tickets, bool hostile = false);
 
 }  // namespace onlineupload::sandbox::vimeo

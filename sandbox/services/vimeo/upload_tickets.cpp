@@ -6,9 +6,9 @@
 
 namespace onlineupload::sandbox::vimeo {
 
-UploadTicket TicketTable::Open(const std::string& accountId, uint64_t maxFileSize) {
+UploadTicket TicketTable::Open(const std::string& accountId, uint64_t maxFileSize, std::string id) {
   UploadTicket ticket;
-  ticket.id = RandomHex(32);
+  ticket.id = std::move(id);
   ticket.accountId = accountId;
   ticket.maxFileSize = maxFileSize;
   std::lock_guard<std::mutex> lock(mutex);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sandbox/multipart.h"
+#include "sandbox/services/vimeo/vimeo_settings.h"
 
 namespace onlineupload::sandbox::vimeo {
 
@@ -27,7 +28,8 @@ struct UploadTicket {
 
 class TicketTable {
  public:
-  UploadTicket Open(const std::string& accountId, uint64_t maxFileSize);
+  UploadTicket Open(const std::string& accountId, uint64_t maxFileSize,
+                    std::string id = RandomHex(32));
   std::optional<UploadTicket> Find(const std::string& id) const;
   // Keeps the file part of a whole upload for an open ticket (a later file replaces it); false
   // when the ticket is unknown or already completed.

@@ -3,6 +3,7 @@
 #include "sandbox/services/youtube/google_consent.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/google_values.h"
 #include "sandbox/services/youtube/youtube_settings.h"
@@ -117,7 +118,9 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   code.scope = checked->scope;
   code.extra["access_type"] = checked->accessType;
   code = context.store.Issue(code, kCodeLifetime);
-  const std::string value = checked->outOfBand ? code.value : PercentEncode(code.value);
+  const std::string value = checked->outOfBand
+                                ? AnswerAddressValue(context.store.Hostile(), code.value)
+                                : PercentEncode(code.value);
   return Destination(*checked, "code=" + value);
 }
 

@@ -2,6 +2,7 @@
 // endpoint.
 #include "sandbox/services/youtube/google_token.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/youtube/google_json.h"
@@ -80,8 +81,8 @@ Grant NewAccessToken(const Grant& from, ServiceContext& context) {
   return context.store.Issue(token, kAccessTokenLifetime);
 }
 
-JsonMembers AccessTokenMembers(const Grant& token) {
-  return {{"access_token", JsonString(token.value)},
+JsonMembers AccessTokenMembers(const Grant& token, const HostileValues& hostile) {
+  return {{"access_token", AnswerJsonString(hostile, token.value)},
           {"token_type", JsonString("Bearer")},
           {"expires_in", std::to_string(kAccessTokenLifetime.count())}};
 }
@@ -105,13 +106,13 @@ Response ExchangeCode(const FormFields& fields, const Client& client, ServiceCon
     return TokenEndpointError(400, "invalid_grant", "Code was already redeemed.");
 
   const Grant access = NewAccessToken(code, context);
-  JsonMembers members = AccessTokenMembers(access);
+  JsonMembers members = AccessTokenMembers(access, context.store.Hostile());
   if (code.extra["access_type"] != "online") {
     Grant refresh = code;
     refresh.kind = "refresh_token";
     refresh.value = NewRefreshToken();
     refresh = context.store.Issue(refresh, std::chrono::seconds(0));
-    members.push_back({"refresh_token", JsonString(refresh.value)});
+    members.push_back({"refresh_token", AnswerJsonString(context.store.Hostile(), refresh.value)});
   }
   return JsonResponse(200, TokenEndpointJson(members));
 }
@@ -125,7 +126,8 @@ Response Refresh(const FormFields& fields, const Client& client, ServiceContext&
       refresh.clientId != client.id) {
     return TokenEndpointError(400, "invalid_grant", "Token has been expired or revoked.");
   }
-  return JsonResponse(200, TokenEndpointJson(AccessTokenMembers(NewAccessToken(refresh, context))));
+  return JsonResponse(200, TokenEndpointJson(AccessTokenMembers(NewAccessToken(refresh, context),
+                                                                context.store.Hostile())));
 }
 
 long SecondsLeft(const Grant& grant, const ServiceContext& context) {

@@ -7,12 +7,12 @@
 namespace onlineupload::sandbox::youtube {
 
 std::optional<Playlist> PlaylistBook::Create(const std::string& accountId, const std::string& title,
-                                             const std::string& summary) {
+                                             const std::string& summary, std::string id) {
   std::lock_guard<std::mutex> lock(mutex);
   for (const Playlist& playlist : playlists) {
     if (playlist.accountId == accountId && playlist.title == title) return std::nullopt;
   }
-  Playlist playlist{NewPlaylistId(), accountId, title, summary, {}};
+  Playlist playlist{std::move(id), accountId, title, summary, {}};
   playlists.push_back(playlist);
   return playlist;
 }

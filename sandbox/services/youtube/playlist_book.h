@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/services/youtube/google_values.h"
+
 namespace onlineupload::sandbox::youtube {
 
 struct Playlist {
@@ -21,7 +23,7 @@ class PlaylistBook {
  public:
   // A new playlist; nullopt when the account already has one with exactly that title.
   std::optional<Playlist> Create(const std::string& accountId, const std::string& title,
-                                 const std::string& summary);
+                                 const std::string& summary, std::string id = NewPlaylistId());
   std::optional<Playlist> Find(const std::string& id) const;
   std::vector<Playlist> OfAccount(const std::string& accountId) const;  // in creation order
   bool AddVideo(const std::string& playlistId, const std::string& videoId);

@@ -2,6 +2,7 @@
 // and one playlist's feed.
 #include "sandbox/services/youtube/playlists.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/youtube/atom_tree.h"
@@ -24,12 +25,13 @@ Response AtomResponse(int status, std::string xml) {
 }
 
 std::string PlaylistEntry(const Playlist& playlist, const std::string& userName,
-                          bool withNamespaces) {
+                          bool withNamespaces, const HostileValues& hostile) {
+  const std::string id = AnswerXmlText(hostile, playlist.id);
   return std::string("<entry") + (withNamespaces ? Namespaces() : "") +
-         "><id>tag:youtube.com,2008:user:" + EscapeHtml(userName) + ":playlist:" + playlist.id +
+         "><id>tag:youtube.com,2008:user:" + EscapeHtml(userName) + ":playlist:" + id +
          "</id><title>" + EscapeHtml(playlist.title) + "</title><summary>" +
          EscapeHtml(playlist.summary) + "</summary><yt:countHint>" +
-         std::to_string(playlist.videoIds.size()) + "</yt:countHint><yt:playlistId>" + playlist.id +
+         std::to_string(playlist.videoIds.size()) + "</yt:countHint><yt:playlistId>" + id +
          "</yt:playlistId></entry>";
 }
 
@@ -108,9 +110,12 @@ Response CreatePlaylist(const Request& request, ServiceContext& context, Playlis
   const XmlElement* title = entry->Child(kAtomNamespace, "title");
   if (title == nullptr || title->text.empty()) return ValidationError("required", "/entry/title");
   const XmlElement* summary = entry->Child(kAtomNamespace, "summary");
-  const auto playlist = book.Create(account->id, title->text, summary ? summary->text : "");
+  const auto playlist =
+      book.Create(account->id, title->text, summary ? summary->text : "",
+                  context.store.Hostile().Apply("youtube.playlist_id", NewPlaylistId()));
   if (!playlist) return ValidationError("duplicate", "/entry/title");
-  return AtomResponse(201, PlaylistEntry(*playlist, UserNameOf(*account), true));
+  return AtomResponse(
+      201, PlaylistEntry(*playlist, UserNameOf(*account), true, context.store.Hostile()));
 }
 
 Response UserPlaylists(const Request& request, ServiceContext& context, const PlaylistBook& book,
@@ -123,7 +128,7 @@ Response UserPlaylists(const Request& request, ServiceContext& context, const Pl
   std::string xml = "<feed" + Namespaces() + "><id>tag:youtube.com,2008:user:" + EscapeHtml(name) +
                     ":playlists</id><title>Playlists of " + EscapeHtml(name) + "</title>";
   for (const Playlist& playlist : book.OfAccount(account->id))
-    xml += PlaylistEntry(playlist, name, false);
+    xml += PlaylistEntry(playlist, name, false, context.store.Hostile());
   return AtomResponse(200, xml + "</feed>");
 }
 

@@ -2,6 +2,7 @@
 // yt:username with its display attribute and yt:maxUploadDuration.
 #include "sandbox/services/youtube/user_profile.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/gdata_auth.h"
 #include "sandbox/services/youtube/gdata_errors.h"
@@ -11,8 +12,8 @@
 namespace onlineupload::sandbox::youtube {
 namespace {
 
-std::string ProfileEntry(const Account& account) {
-  const std::string name = UserNameOf(account);
+std::string ProfileEntry(const Account& account, HostileValues& hostile) {
+  const std::string name = hostile.Apply("youtube.user_name", UserNameOf(account));
   const auto display = account.properties.find("display");
   std::string xml = "<?xml version='1.0' encoding='UTF-8'?><entry xmlns='" +
                     std::string(kAtomNamespace) + "' xmlns:media='" + kMediaNamespace +
@@ -29,7 +30,7 @@ std::string ProfileEntry(const Account& account) {
   }
   xml += "<yt:username";
   if (display != account.properties.end()) xml += " display='" + EscapeHtml(display->second) + "'";
-  return xml + ">" + EscapeHtml(name) + "</yt:username></entry>";
+  return xml + ">" + AnswerXmlText(hostile, name) + "</yt:username></entry>";
 }
 
 }  // namespace
@@ -37,8 +38,9 @@ std::string ProfileEntry(const Account& account) {
 std::optional<Account> UserNamed(const Request& request, ServiceContext& context,
                                  const std::string& user, Response* refusal) {
   if (user == "default") return AuthenticatedUser(request, context, refusal);
+  const std::string base = context.store.Hostile().BaseOf("youtube.user_name", user).value_or(user);
   for (const Account& account : context.store.Accounts(kServiceName)) {
-    if (UserNameOf(account) == user || account.id == user) return account;
+    if (UserNameOf(account) == base || account.id == user) return account;
   }
   *refusal = NotFoundError("User not found");
   return std::nullopt;
@@ -49,7 +51,8 @@ Response UserProfile(const Request& request, ServiceContext& context, const std:
   Response refusal;
   const auto account = UserNamed(request, context, user, &refusal);
   if (!account) return refusal;
-  return TextResponse(200, ProfileEntry(*account), "application/atom+xml; charset=UTF-8");
+  return TextResponse(200, ProfileEntry(*account, context.store.Hostile()),
+                      "application/atom+xml; charset=UTF-8");
 }
 
 }  // namespace onlineupload::sandbox::youtube

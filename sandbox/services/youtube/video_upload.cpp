@@ -2,6 +2,7 @@
 // upload host): an Atom entry with the metadata and the video in one multipart body.
 #include "sandbox/services/youtube/video_upload.h"
 
+#include "sandbox/hostile_answers.h"
 #include "sandbox/multipart.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
@@ -107,22 +108,28 @@ std::optional<Response> ReadRelatedParts(const Request& request, UploadParts& pa
 }
 
 std::string UniqueVideoId(ServiceContext& context) {
-  std::string id = NewVideoId();
-  while (!context.store.ReserveVideoId(id)) id = NewVideoId();
+  std::string id;
+  do {
+    id = context.store.Hostile().Apply("youtube.video_id", NewVideoId());
+  } while (!context.store.ReserveVideoId(id));
   return id;
 }
 
-std::string UploadedEntry(const StoredVideo& video, const Account& account) {
-  const std::string address = "http://gdata.youtube.com/feeds/api/videos/" + video.id;
+std::string UploadedEntry(const StoredVideo& video, const Account& account,
+                          const HostileValues& hostile) {
+  const std::string address =
+      "http://gdata.youtube.com/feeds/api/videos/" + AnswerXmlText(hostile, video.id);
   return "<?xml version='1.0' encoding='UTF-8'?><entry xmlns='" + std::string(kAtomNamespace) +
          "' xmlns:media='" + kMediaNamespace + "' xmlns:yt='" + kYouTubeNamespace + "'><id>" +
          address + "</id><title type='text'>" + EscapeHtml(video.title) +
          "</title><content type='text'>" + EscapeHtml(video.description) +
          "</content><link rel='alternate' type='text/html' href='http://www.youtube.com/watch?v=" +
-         video.id + "'/><link rel='self' type='application/atom+xml' href='" + address +
-         "'/><author><name>" + EscapeHtml(UserNameOf(account)) +
+         AnswerXmlText(hostile, video.id) +
+         "'/><link rel='self' type='application/atom+xml' href='" + address + "'/><author><name>" +
+         EscapeHtml(UserNameOf(account)) +
          "</name></author><media:group><media:title type='plain'>" + EscapeHtml(video.title) +
-         "</media:title><yt:videoid>" + video.id + "</yt:videoid></media:group></entry>";
+         "</media:title><yt:videoid>" + AnswerXmlText(hostile, video.id) +
+         "</yt:videoid></media:group></entry>";
 }
 
 }  // namespace
@@ -160,8 +167,8 @@ Response UploadVideo(const Request& request, ServiceContext& context, const std:
   const auto stored = context.store.AddVideo(video, parts.video);
   if (!stored)
     return GDataError(500, "GData", "InternalServerException", "The video was not stored.");
-  Response response =
-      TextResponse(201, UploadedEntry(*stored, *account), "application/atom+xml; charset=UTF-8");
+  Response response = TextResponse(201, UploadedEntry(*stored, *account, context.store.Hostile()),
+                                   "application/atom+xml; charset=UTF-8");
   response.headers.push_back({"Location", "http://gdata.youtube.com/feeds/api/users/" +
                                               UserNameOf(*account) + "/uploads/" + stored->id});
   return response;

@@ -2,6 +2,7 @@
 // form-value encoding of its bodies.
 #include "services/dailymotion/dailymotion_api.h"
 
+#include "net/header_value.h"
 #include "platform/codepage.h"
 #include "services/dailymotion/dailymotion_settings.h"
 #include "util/url_encoding.h"
@@ -26,6 +27,13 @@ ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_
   call.body = body;
   call.cancellation = std::move(cancellation);
   return PerformServiceCall(call);
+}
+
+ServiceAnswer CallApiAuthorized(std::string_view verb, std::string_view path,
+                                std::string_view accessToken, std::string_view body,
+                                std::shared_ptr<platform::HttpCancellation> cancellation) {
+  if (!CanStandInHeaderLine(accessToken)) return ServiceAnswer{};
+  return CallApi(verb, path, AuthorizedHeaders(accessToken), body, std::move(cancellation));
 }
 
 std::string EncodeFormValue(std::u16string_view value) {

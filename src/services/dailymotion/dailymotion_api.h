@@ -20,6 +20,12 @@ ServiceAnswer CallApi(std::string_view verb, std::string_view path, std::string_
                       std::string_view body,
                       std::shared_ptr<platform::HttpCancellation> cancellation = nullptr);
 
+// CallApi with the authorized header block; not sent (an empty answer) when the token holds a
+// CR, LF or zero byte, which would end its header line.
+ServiceAnswer CallApiAuthorized(
+    std::string_view verb, std::string_view path, std::string_view accessToken,
+    std::string_view body, std::shared_ptr<platform::HttpCancellation> cancellation = nullptr);
+
 // A wide value as UTF-8 in percent form; a value too long for the bounded encoder goes out whole.
 std::string EncodeFormValue(std::u16string_view value);
 

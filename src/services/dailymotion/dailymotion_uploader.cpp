@@ -10,13 +10,15 @@
 #include "services/dailymotion/dailymotion_api.h"
 #include "services/dailymotion/dailymotion_settings.h"
 #include "util/json_scraper.h"
+#include "util/path_segment.h"
+#include "util/unreserved_encoding.h"
 #include "util/url_encoding.h"
 
 namespace onlineupload {
 namespace {
 
-using dailymotion::AuthorizedHeaders;
 using dailymotion::CallApi;
+using dailymotion::CallApiAuthorized;
 using dailymotion::EncodeFormValue;
 using platform::ConvertNarrowToWide;
 using platform::ConvertWideToNarrow;
@@ -175,7 +177,7 @@ OU_FLAG DailyMoUploader::Upload(const OU_WCHAR* newTitle, const OU_WCHAR* newDes
 
 void DailyMoUploader::RequestUploadAddress() {
   uploadAddress.clear();
-  const ServiceAnswer answer = CallApi("GET", "/file/upload", AuthorizedHeaders(accessToken), "");
+  const ServiceAnswer answer = CallApiAuthorized("GET", "/file/upload", accessToken, "");
   if (ScrapeJsonString(answer.body, "upload_url", uploadAddress))
     uploadAddress = UndoEscapedSlashes(uploadAddress);
 }
@@ -209,23 +211,30 @@ bool DailyMoUploader::CreateVideo() {
   videoId.clear();
   const std::string body = "url=" + EncodeReservedCharacters(uploadedFileUrl);
   const ServiceAnswer answer =
-      CallApi("POST", "/videos", AuthorizedHeaders(accessToken), body, UploadAbandonment());
+      CallApiAuthorized("POST", "/videos", accessToken, body, UploadAbandonment());
   return ScrapeJsonString(answer.body, "id", videoId) == 1 && !videoId.empty();
 }
 
+// The id stands encoded in the path and the body: one that holds "/", "?", "#", ".." or "&"
+// can neither leave its segment nor add a parameter.
+std::string DailyMoUploader::VideoPath() const {
+  return "/video/" + EncodePathSegmentBytes(videoId);
+}
+
 void DailyMoUploader::SetVideoProperties() {
-  std::string body = "id=" + videoId;
+  std::string body = "id=" + EncodeUnreservedBytes(videoId);
   body += "&title=" + EncodeFormValue(title);
   body += "&channel=" + EncodeFormValue(category);
   body += "&description=" + EncodeFormValue(description);
   body += "&published=true";
   body += "&private=" + EncodeFormValue(privacy);
-  CallApi("POST", "/video/" + videoId, AuthorizedHeaders(accessToken), body, UploadAbandonment());
+  CallApiAuthorized("POST", VideoPath(), accessToken, body, UploadAbandonment());
 }
 
 void DailyMoUploader::SetVideoTags() {
-  const std::string body = "id=" + videoId + "&tags=" + EncodeFormValue(tags);
-  CallApi("POST", "/video/" + videoId, AuthorizedHeaders(accessToken), body, UploadAbandonment());
+  const std::string body =
+      "id=" + EncodeUnreservedBytes(videoId) + "&tags=" + EncodeFormValue(tags);
+  CallApiAuthorized("POST", VideoPath(), accessToken, body, UploadAbandonment());
 }
 
 void DailyMoUploader::GetVideoUrl(OU_WCHAR* buffer) {

@@ -43,6 +43,7 @@ class DailyMoUploader final : public UploaderBase, public BackgroundUploadProgre
   void RequestUploadAddress();
   void SetUploadAddress();
   bool CreateVideo();
+  std::string VideoPath() const;  // "/video/" and the encoded videoId
   void SetVideoProperties();
   void SetVideoTags();
 

@@ -5,6 +5,7 @@
 #include "base/abi_text.h"
 #include "base/status.h"
 #include "core/guard.h"
+#include "net/header_value.h"
 #include "net/service_call.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -76,6 +77,7 @@ std::string VimeoUploader::CallRestMethod(const vimeo::RestMethod& method) {
   const std::string signature =
       SignedHeader(SiteUrl("http", vimeo::kRestPath), vimeo::RestParameters(method, values),
                    vimeo::SigningKey(clientSecret, oauthTokenSecret));
+  if (!CanStandInHeaderLine(oauthToken)) return "";  // it would end its header line
   ServiceCall call;
   call.host = vimeo::kSiteHost;
   call.port = 80;
@@ -117,7 +119,10 @@ void VimeoUploader::FetchRequestToken() {
   ParseOAuthTokenSecret(answer);
 }
 
+// The token and the verifier stand in the Authorization header: one with a CR, LF or zero byte
+// stops the request before it is sent, and the sign-in keeps its request token.
 void VimeoUploader::FetchAccessToken() {
+  if (!CanStandInHeaderLine(oauthToken) || !CanStandInHeaderLine(oauthVerifier)) return;
   const vimeo::OAuthValues values = NextOAuthValues();
   const std::string signature =
       SignedHeader(SiteUrl("https", "/oauth/access_token"), vimeo::AccessTokenParameters(values),
@@ -128,14 +133,18 @@ void VimeoUploader::FetchAccessToken() {
   ParseOAuthTokenSecret(answer);
 }
 
+// The token stands encoded, so that one with "&", "#" or a blank keeps the address whole. An
+// address longer than the buffer would reach the browser cut, with a cut token: no address then.
 OU_FLAG VimeoUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     FetchRequestToken();
     if (buffer == nullptr) return kFlagFalse;
-    const std::string address =
-        SiteUrl("https", "/oauth/authorize?oauth_token=" + oauthToken + "&permission=write");
-    CopyBounded(ConvertNarrowToWide(address), buffer, kAuthorizeUrlCapacity);
-    return kFlagTrue;
+    const std::u16string address = ConvertNarrowToWide(SiteUrl(
+        "https",
+        "/oauth/authorize?oauth_token=" + vimeo::EncodeApiBytes(oauthToken) + "&permission=write"));
+    const bool fits = address.size() <= kAuthorizeUrlCapacity;
+    CopyBounded(fits ? address : std::u16string(), buffer, kAuthorizeUrlCapacity);
+    return fits ? kFlagTrue : kFlagFalse;
   });
 }
 

@@ -1,6 +1,7 @@
 // data_api.cpp - the YouTube data API's authenticated calls: their header lines, sent over TLS.
 #include "services/youtube/data_api.h"
 
+#include "net/header_value.h"
 #include "services/youtube/youtube_settings.h"
 
 namespace onlineupload::youtube {
@@ -18,6 +19,8 @@ std::string BuildDataApiHeaders(std::string_view version, size_t contentLength,
 ServiceAnswer AuthorizedDataApiCall(std::string_view verb, std::string path,
                                     std::string_view version, std::string_view accessToken,
                                     std::string body) {
+  // A CR, LF or zero byte in the token would end its header line: the call is not sent.
+  if (!CanStandInHeaderLine(accessToken)) return ServiceAnswer{};
   ServiceCall call;
   call.host = kDataApiHost;
   call.port = 443;
