@@ -35,9 +35,9 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && [ -n "$wine" ]; th
   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONLINEUPLOAD_SANDBOX_PROGRAM="$PWD/build/sandbox/onlineupload-sandbox"
   cmake --build build-win32 -j "$jobs"
-  # A flow under Wine fails now and then (Wine's WinINet and its pooled proxy connections): each
-  # test may run up to three times, and fails the run when it fails all three.
-  ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:3
+  # The flows with no proxy need unprivileged user and network namespaces; without them they are
+  # skipped with a message.
+  ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
 else
   echo "test.sh: mingw-w64 or wine missing; the Windows DLL is not built" >&2
 fi

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/bn.h>
+#include <openssl/ec.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -56,6 +57,33 @@ CertificatePointer NewCertificate(EVP_PKEY* subjectKey, const std::string& commo
   return certificate;
 }
 
+// True when both halves of the certificate's ECDSA signature take the key's whole length.
+bool SignatureHasFullLengthHalves(const X509* certificate, const EVP_PKEY* key) {
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, certificate);
+  if (signature == nullptr) return false;
+  const unsigned char* bytes = signature->data;
+  ECDSA_SIG* halves = d2i_ECDSA_SIG(nullptr, &bytes, signature->length);
+  if (halves == nullptr) return false;
+  const int length = (EVP_PKEY_get_bits(key) + 7) / 8;
+  const bool full = BN_num_bytes(ECDSA_SIG_get0_r(halves)) == length &&
+                    BN_num_bytes(ECDSA_SIG_get0_s(halves)) == length;
+  ECDSA_SIG_free(halves);
+  return full;
+}
+
+// Signs with signerKey. Wine's certificate check reads an ECDSA signature as if r and s each
+// filled the key's length, so a signature with a shorter r or s (about one in 128) fails there
+// as "signature not valid" and every HTTPS request of that Windows client is refused. Signing
+// again until both halves are full length keeps the certificates good for every client.
+bool SignCertificate(X509* certificate, EVP_PKEY* signerKey) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    if (X509_sign(certificate, signerKey, EVP_sha256()) == 0) return false;
+    if (SignatureHasFullLengthHalves(certificate, signerKey)) return true;
+  }
+  return false;
+}
+
 bool IsIpv4Address(const std::string& name) {
   in_addr address{};
   return inet_pton(AF_INET, name.c_str(), &address) == 1;
@@ -84,7 +112,7 @@ std::unique_ptr<CertificateAuthority> CertificateAuthority::Create(const std::st
       !AddExtension(certificate, certificate, NID_basic_constraints, "critical,CA:TRUE") ||
       !AddExtension(certificate, certificate, NID_key_usage, "critical,keyCertSign,cRLSign") ||
       !AddExtension(certificate, certificate, NID_subject_key_identifier, "hash") ||
-      X509_sign(certificate, authority->key.get(), EVP_sha256()) == 0) {
+      !SignCertificate(certificate, authority->key.get())) {
     ERR_clear_error();
     return nullptr;
   }
@@ -107,7 +135,7 @@ bool CertificateAuthority::Issue(const std::vector<std::string>& names, Validity
       !AddExtension(issued, issuer, NID_subject_key_identifier, "hash") ||
       !AddExtension(issued, issuer, NID_authority_key_identifier, "keyid:always") ||
       !AddExtension(issued, issuer, NID_subject_alt_name, SubjectAltNames(names)) ||
-      X509_sign(issued, key.get(), EVP_sha256()) == 0) {
+      !SignCertificate(issued, key.get())) {
     ERR_clear_error();
     serverKey.reset();
     serverCertificate.reset();

@@ -1,10 +1,13 @@
 #!/bin/sh
-# wine_flow.sh SANDBOX WINE PREFIX HOST DLL SERVICE - one service's flow through the Windows host
-# under Wine against a sandbox in proxy mode: the sandbox's CA goes into the prefix's root store
-# and its proxy into the prefix's Internet Settings (a generated .reg file), the host prints the
-# consent page's address, this script follows the consent page from the Linux side and hands the
-# resulting address (or page title) to the host, which then reads limits and categories, uploads
-# a file with progress events and reads the video's address.
+# wine_flow.sh SANDBOX WINE PREFIX HOST DLL SERVICE [proxy|direct] - one service's flow through the
+# Windows host under Wine against a sandbox. The sandbox's CA goes into the prefix's root store
+# (a generated .reg file); in proxy mode (the default) the sandbox's proxy goes into the prefix's
+# Internet Settings, in direct mode (run by wine_direct.sh inside a private network namespace)
+# the sandbox listens on ports 443 and 80 and a hosts file sends the service names to it. The host
+# prints the consent page's address, this script follows the consent page from the Linux side and
+# hands the resulting address (or page title) to the host, which then reads limits and
+# categories, creates a playlist, uploads a file with progress events, reads the video's address
+# and puts the video in the playlist.
 set -eu
 sandbox=$1
 wine=$2
@@ -12,21 +15,48 @@ prefix=$3
 host=$4
 dll=$5
 service=$6
+mode=${7:-proxy}
+# The direct mode binds a hosts file over /etc/hosts: only inside wine_direct.sh's namespace.
+if [ "$mode" = direct ] && [ "${ONLINEUPLOAD_IN_NAMESPACE:-}" != 1 ]; then
+  echo "wine_flow.sh: the direct mode runs only inside wine_direct.sh's namespace" >&2
+  exit 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 out=$work/sandbox.out
 trap 'kill "$sandbox_pid" "$host_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 host_pid=""
-"$sandbox" --proxy-port 0 >"$out" 2>"$work/sandbox.err" &
+fail() {
+  echo "$service under Wine ($mode): $1"
+  echo "sandbox requests:"
+  cat "$work/sandbox.err"
+  exit 1
+}
+if [ "$mode" = direct ]; then
+  "$sandbox" --https-port 443 --http-port 80 >"$out" 2>"$work/sandbox.err" &
+else
+  "$sandbox" --proxy-port 0 >"$out" 2>"$work/sandbox.err" &
+fi
 sandbox_pid=$!
 for _ in $(seq 1 100); do
-  grep -q '^# proxy on ' "$out" 2>/dev/null && break
+  grep -q '^# stop with' "$out" 2>/dev/null && break
   sleep 0.1
 done
 ca=$(sed -n 's/^export ONLINEUPLOAD_CA_BUNDLE=//p' "$out")
 proxy=$(sed -n 's/^# proxy on \(127\.0\.0\.1:[0-9]*\) .*/\1/p' "$out")
 dashboard=$(sed -n 's/^# dashboard: //p' "$out")
-[ -f "$ca" ] && [ -n "$proxy" ] || { echo "sandbox did not start"; cat "$out" "$work/sandbox.err"; exit 1; }
+data=$(sed -n 's/^# HTTPS on .*, data in //p' "$out")
+[ -f "$ca" ] && { [ -n "$proxy" ] || [ "$mode" = direct ]; } ||
+  { echo "sandbox did not start"; cat "$out" "$work/sandbox.err"; exit 1; }
+if [ "$mode" = direct ]; then
+  # Every name the sandbox answers for, on this namespace's loopback.
+  {
+    echo "127.0.0.1 localhost"
+    sed -n 's/^export ONLINEUPLOAD_CONNECT_TO=//p' "$out" | tr ',' '\n' | cut -d: -f1 | sort -u |
+      sed 's/^/127.0.0.1 /'
+  } >"$work/hosts"
+  mount --bind "$work/hosts" /etc/hosts
+fi
 
 windows_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
@@ -42,14 +72,19 @@ blob="20,00,00,00,01,00,00,00,$(le32 "$length"),$(od -An -v -tx1 "$work/ca.der" 
   printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\%s]\r\n' "$thumbprint"
   printf '"Blob"=hex:%s\r\n\r\n' "$blob"
   printf '[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\r\n'
-  printf '"ProxyEnable"=dword:00000001\r\n'
-  printf '"ProxyServer"="%s"\r\n' "$proxy"
-  printf '"ProxyOverride"="127.0.0.1;localhost;<local>"\r\n\r\n'
+  if [ "$mode" = direct ]; then
+    printf '"ProxyEnable"=dword:00000000\r\n\r\n'
+  else
+    printf '"ProxyEnable"=dword:00000001\r\n'
+    printf '"ProxyServer"="%s"\r\n' "$proxy"
+    printf '"ProxyOverride"="127.0.0.1;localhost;<local>"\r\n\r\n'
+  fi
 } >"$work/sandbox.reg"
-"$here/wine-run.sh" "$prefix" "$wine" reg import "$(windows_path "$work/sandbox.reg")" >/dev/null 2>&1 ||
-  { echo "reg import failed"; exit 1; }
+"$here/wine-run.sh" "$prefix" "$wine" reg import "$(windows_path "$work/sandbox.reg")" >"$work/reg.out" 2>&1 ||
+  { echo "reg import failed"; cat "$work/reg.out"; exit 1; }
 
-printf 'Wine upload bytes, %s\n' "$service" >"$work/clip.mp4"
+# Big enough for several blocks of the upload, and a size no block divides.
+{ printf 'Wine upload bytes, %s\n' "$service"; head -c 1048593 /dev/urandom; } >"$work/clip.mp4"
 mkfifo "$work/landing"
 "$here/wine-run.sh" "$prefix" "$wine" "$host" "$(windows_path "$dll")" "$service" \
   "$(windows_path "$work/clip.mp4")" "Wine $service upload" <"$work/landing" >"$work/host.out" 2>&1 &
@@ -63,11 +98,15 @@ done
 dialog=$(sed -n 's/^authorize_url=//p' "$work/host.out" | tr -d '\r')
 [ -n "$dialog" ] || { echo "no consent address from the host"; cat "$work/host.out"; exit 1; }
 
-# The browser's part, from the Linux side through the same proxy.
-fetch() { curl -s --cacert "$ca" -x "http://$proxy" "$@"; }
+# The browser's part, from the Linux side, through the same proxy or straight to the names.
+if [ "$mode" = direct ]; then
+  fetch() { curl -s --noproxy '*' --cacert "$ca" "$@"; }
+else
+  fetch() { curl -s --cacert "$ca" -x "http://$proxy" "$@"; }
+fi
 origin=$(echo "$dialog" | sed -n 's|^\(https\{0,1\}://[^/]*\).*|\1|p')
 allow=$(fetch "$dialog" | sed -n 's/.*id="allow-[^"]*" href="\([^"]*\)".*/\1/p' | head -n 1 | sed 's/&amp;/\&/g')
-[ -n "$allow" ] || { echo "no consent page at $dialog"; exit 1; }
+[ -n "$allow" ] || { cat "$work/host.out"; fail "no consent page at $dialog"; }
 case $allow in http*) ;; *) allow=$origin$allow ;; esac
 # A redirect address goes back to the host; with the out-of-band redirect the host gets the title of
 # the page the browser ends on.
@@ -79,17 +118,11 @@ case $dialog in
 esac
 echo "$landing" >&3
 exec 3>&-
-wait "$host_pid" || { echo "host failed"; cat "$work/host.out"; exit 1; }
+wait "$host_pid" || { cat "$work/host.out"; fail "host failed"; }
 host_pid=""
 cat "$work/host.out"
 
 value() { sed -n "s/^$1=//p" "$work/host.out" | tr -d '\r'; }
-fail() {
-  echo "$service under Wine: $1"
-  echo "sandbox requests:"
-  cat "$work/sandbox.err"
-  exit 1
-}
 [ "$(value redirect)" = 1 ] && [ "$(value signed_in)" = 1 ] || fail "sign-in not recognised"
 [ "$(value limits)" = 1 ] || fail "upload limits not read"
 [ "$(value upload)" = 1 ] || fail "upload not started"
@@ -108,10 +141,10 @@ esac
 # Wine's WinINet cannot stream a body to an HTTPS host through a proxy (it never opens the
 # tunnel): the backend refuses the proxy's answer with the secure-channel error (12157), or the
 # sandbox resets the connection first (12031). Either way nothing may have been published. Only
-# Facebook and YouTube upload over HTTPS; the others must succeed.
+# Facebook and YouTube upload over HTTPS; the others must succeed, and with no proxy all must.
 wait_status=$(value wait)
 case $service in Facebook | YouTube) https_upload=yes ;; *) https_upload=no ;; esac
-if [ $https_upload = yes ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; }; then
+if [ $https_upload = yes ] && [ "$mode" = proxy ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; }; then
   [ "$(value complete)" = "1 $wait_status" ] || fail "completion reported as $(value complete)"
   # How far the body got before the reset varies; a file that began also ended.
   case $(value file) in
@@ -119,11 +152,13 @@ if [ $https_upload = yes ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_stat
     *) fail "file events $(value file)" ;;
   esac
   [ "$(value http_status)" = -1 ] && [ -z "$(value video_url)" ] || fail "a refused upload has an answer"
-  curl -s "$dashboard" | grep -q "Wine $service upload" && fail "a refused upload was published"
+  curl -s --noproxy '*' "$dashboard" | grep -q "Wine $service upload" && fail "a refused upload was published"
   echo "$service under Wine: signed in; the HTTPS upload through the proxy is refused as Wine cannot tunnel it"
   exit 0
 fi
 [ "$(value wait)" = 0x00000000 ] || fail "upload ended with $(value wait)"
+[ "$mode" = proxy ] || [ "$(value connected_to)" = 127.0.0.1 ] ||
+  fail "connected to '$(value connected_to)', not straight to the sandbox"
 case ,$(value events), in
   *,20,*21,*30,*31,*40,*41,*) ;;
   *) fail "transport events $(value events) of a completed upload" ;;
@@ -136,6 +171,15 @@ case $(value progress) in
 esac
 case $(value http_status) in 2??) ;; *) fail "upload answered $(value http_status)" ;; esac
 [ -n "$(value video_url)" ] || fail "no video address"
-curl -s "$dashboard" | grep -q "Wine $service upload" ||
+curl -s --noproxy '*' "$dashboard" | grep -q "Wine $service upload" ||
   fail "the sandbox's dashboard shows no video titled 'Wine $service upload'"
-echo "$service under Wine: signed in, uploaded, published at $(value video_url)"
+find "$data/videos" -name '*.bin' -exec cmp -s "$work/clip.mp4" {} \; -print | grep -q . ||
+  fail "the sandbox holds no byte-for-byte copy of the uploaded file"
+if [ "$service" = YouTube ]; then
+  [ "$(value added)" = 1 ] || fail "video $(value video_id) not added to playlist $(value playlist_id)"
+  # The playlist's own feed, read as anyone would, lists the uploaded video.
+  fetch "http://gdata.youtube.com/feeds/api/playlists/$(value playlist_id)?v=2" |
+    grep -q "<yt:videoid>$(value video_id)</yt:videoid>" ||
+    fail "playlist $(value playlist_id) does not list video $(value video_id)"
+fi
+echo "$service under Wine ($mode): signed in, uploaded, published at $(value video_url)"

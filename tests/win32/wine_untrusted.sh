@@ -24,7 +24,7 @@ proxy=$(sed -n 's/^# proxy on \(127\.0\.0\.1:[0-9]*\) .*/\1/p' "$work/out")
   printf '"ProxyOverride"="127.0.0.1;localhost;<local>"\r\n\r\n'
 } >"$work/proxy.reg"
 "$here/wine-run.sh" "$prefix" "$wine" reg import "$(printf 'Z:%s' "$work/proxy.reg" | tr '/' '\\')" \
-  >/dev/null 2>&1 || { echo "reg import failed"; exit 1; }
+  >"$work/reg.out" 2>&1 || { echo "reg import failed"; cat "$work/reg.out"; exit 1; }
 ONLINEUPLOAD_TEST_UNTRUSTED_HOST=graph.facebook.com \
   "$here/wine-run.sh" "$prefix" "$wine" "$tests" --gtest_filter='WinInetTlsTest.*' >"$work/tests.out" 2>&1 ||
   { cat "$work/tests.out"; exit 1; }

@@ -131,7 +131,11 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& s
   const OU_FLAG created =
       uploader.CreatePlaylist(L"Wine playlist", L"made by the host", &playlistId);
   Print("playlist", std::to_string(created));
-  if (created && playlistId != nullptr) Print("playlist_id", Utf8(playlistId));
+  std::wstring playlist;
+  if (created && playlistId != nullptr) {
+    playlist = playlistId;
+    Print("playlist_id", Utf8(playlistId));
+  }
 
   const std::wstring wideTitle = Wide(title);
   const std::wstring path = Wide(file);
@@ -163,7 +167,18 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& s
   Print("response", answer);
   buffer[0] = 0;
   uploader.GetVideoUrl(buffer);
-  Print("video_url", Utf8(buffer));
+  const std::string videoUrl = Utf8(buffer);
+  Print("video_url", videoUrl);
+
+  // A watch page's address ends with the video's id, which is what a playlist takes.
+  const std::string watch = "watch?v=";
+  const size_t id = videoUrl.find(watch);
+  if (!playlist.empty() && id != std::string::npos) {
+    const std::string videoId = videoUrl.substr(id + watch.size());
+    Print("video_id", videoId);
+    Print("added",
+          std::to_string(uploader.AddToPlaylist(Wide(videoId.c_str()).c_str(), playlist.c_str())));
+  }
 }
 
 }  // namespace
