@@ -36,8 +36,9 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && [ -n "$wine" ]; th
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONLINEUPLOAD_SANDBOX_PROGRAM="$PWD/build/sandbox/onlineupload-sandbox"
   cmake --build build-win32 -j "$jobs"
   # The flows with no proxy need unprivileged user and network namespaces; without them they are
-  # skipped with a message.
-  ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300
+  # skipped with a message. A test that fails is tried once more: Wine's reg import into a fresh
+  # prefix failed once in about 140 runs, for no cause found.
+  ctest --test-dir build-win32 --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
 else
   echo "test.sh: mingw-w64 or wine missing; the Windows DLL is not built" >&2
 fi
