@@ -22,9 +22,13 @@
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
+#include "support/web_page.h"
 
 namespace onlineupload {
 namespace {
+
+using testing::FetchPage;
+using testing::PageTitle;
 
 using Clock = std::chrono::steady_clock;
 using testing::RecordingSink;
@@ -94,27 +98,6 @@ std::string UserNameOf(const sandbox::Account& account) {
   return found == account.properties.end() ? "" : found->second;
 }
 
-// A page fetched as the host's browser would, by its address.
-ServiceAnswer Fetch(const std::string& address) {
-  const bool secure = address.starts_with("https://");
-  const std::string rest = address.substr(secure ? 8 : 7);
-  ServiceCall call;
-  call.host = rest.substr(0, rest.find('/'));
-  call.port = secure ? 443 : 80;
-  call.path = rest.substr(call.host.size());
-  return PerformServiceCall(call);
-}
-
-// What a browser shows as the page's title (the sandbox escapes only & < > ").
-std::string PageTitle(const std::string& html) {
-  const size_t start = html.find("<title>");
-  if (start == std::string::npos) return "";
-  std::string title = html.substr(start + 7, html.find("</title>") - start - 7);
-  for (size_t at = title.find("&amp;"); at != std::string::npos; at = title.find("&amp;", at + 1))
-    title.replace(at, 5, "&");
-  return title;
-}
-
 class ConcurrentUploadsTest : public testing::SandboxTest {
  protected:
   void SetUp() override {
@@ -167,7 +150,7 @@ class ConcurrentUploadsTest : public testing::SandboxTest {
     if (uploader->GetAuthorizeUrl(buffer) != 1) return "";
     const std::string next = Sandbox().FollowConsent(Text(buffer), true, p.account.name);
     if (next.empty() || p.service->name != "youtube") return next;
-    const ServiceAnswer page = Fetch(next);
+    const ServiceAnswer page = FetchPage(next);
     return page.statusCode == 200 ? PageTitle(page.body) : "";
   }
 
@@ -337,7 +320,7 @@ TEST_F(ConcurrentUploadsTest, ThirtyTwoUploadersAtOnceAllPublishIntactOnTheirOwn
     EXPECT_TRUE(testing::FileContent(video->filePath) == p.content) << "the bytes stored";
     ExpectMetadata(p, *video);
     EXPECT_EQ(p.videoUrl, p.service->pageAddress + video->id);
-    const ServiceAnswer page = Fetch(p.videoUrl);
+    const ServiceAnswer page = FetchPage(p.videoUrl);
     EXPECT_EQ(page.statusCode, 200);
     EXPECT_NE(page.body.find(p.title), std::string::npos) << "the page shows its video";
     bytes += p.content.size();
@@ -354,7 +337,7 @@ TEST_F(ConcurrentUploadsTest, ThirtyTwoUploadersAtOnceAllPublishIntactOnTheirOwn
     if (p.service->name == "youtube") {
       EXPECT_EQ(p.addedToPlaylist, 1);
       const ServiceAnswer feed =
-          Fetch("http://gdata.youtube.com/feeds/api/playlists/" + p.playlistId);
+          FetchPage("http://gdata.youtube.com/feeds/api/playlists/" + p.playlistId);
       EXPECT_NE(feed.body.find("<yt:videoid>" + video->id + "</yt:videoid>"), std::string::npos);
       EXPECT_EQ(feed.body.find("<yt:videoid>"), feed.body.rfind("<yt:videoid>")) << "only it";
     }

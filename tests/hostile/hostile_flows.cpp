@@ -8,9 +8,13 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "support/recording_sink.h"
+#include "support/web_page.h"
 
 namespace onlineupload::testing {
 namespace {
+
+using testing::FetchPage;
+using testing::PageTitle;
 
 std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
 const OU_WCHAR* Abi(const std::u16string& text) {
@@ -18,30 +22,6 @@ const OU_WCHAR* Abi(const std::u16string& text) {
 }
 std::string Text(const OU_WCHAR* text) {
   return text ? platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(text)) : "";
-}
-
-// A page fetched as the host's browser would, by its address.
-ServiceAnswer Fetch(const std::string& address) {
-  const bool secure = address.starts_with("https://");
-  const std::string rest = address.substr(secure ? 8 : 7);
-  ServiceCall call;
-  call.host = rest.substr(0, rest.find('/'));
-  call.port = secure ? 443 : 80;
-  call.path = rest.substr(call.host.size());
-  return PerformServiceCall(call);
-}
-
-// What a browser shows as the page's title (the sandbox escapes only & < > ").
-std::string PageTitle(const std::string& html) {
-  const size_t start = html.find("<title>");
-  if (start == std::string::npos) return "";
-  const std::string escaped = html.substr(start + 7, html.find("</title>") - start - 7);
-  std::string title;
-  for (size_t at = 0; at < escaped.size(); ++at) {
-    title += escaped[at];
-    if (escaped.compare(at, 5, "&amp;") == 0) at += 4;
-  }
-  return title;
 }
 
 struct Uploader {
@@ -64,7 +44,7 @@ std::string ConsentAnswer(const ServiceFlow& flow, IOnlineUploader& uploader,
   if (result.authorizeResult != 1 || buffer[0] == 0) return "";
   const std::string next = sandbox.FollowConsent(Text(buffer), true);
   if (next.empty() || flow.name != "youtube") return next;
-  const ServiceAnswer page = Fetch(next);
+  const ServiceAnswer page = FetchPage(next);
   return page.statusCode == 200 ? PageTitle(page.body) : "";
 }
 

@@ -10,9 +10,13 @@
 #include "net/service_call.h"
 #include "platform/codepage.h"
 #include "support/random_content.h"
+#include "support/web_page.h"
 
 namespace onlineupload::testing {
 namespace {
+
+using testing::FetchPage;
+using testing::PageTitle;
 
 constexpr const char16_t* kPlaylistTitle = u"Fault matrix";
 // The sandbox's first YouTube account, whose playlists the lookup reads.
@@ -21,27 +25,6 @@ constexpr const char* kYouTubeUser = "demouser";
 std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
 std::string Utf8(const char16_t* wide) { return wide ? platform::ConvertWideToUtf8(wide) : ""; }
 const OU_WCHAR* Abi(const std::u16string& text) { return text.c_str(); }
-
-// A page fetched as the host's browser would, by its address.
-ServiceAnswer Fetch(const std::string& address) {
-  const bool secure = address.starts_with("https://");
-  const std::string rest = address.substr(secure ? 8 : 7);
-  ServiceCall call;
-  call.host = rest.substr(0, rest.find('/'));
-  call.port = secure ? 443 : 80;
-  call.path = rest.substr(call.host.size());
-  return PerformServiceCall(call);
-}
-
-// What a browser shows as the page's title.
-std::string PageTitle(const std::string& html) {
-  const size_t start = html.find("<title>");
-  if (start == std::string::npos) return "";
-  std::string title = html.substr(start + 7, html.find("</title>") - start - 7);
-  for (size_t at = title.find("&amp;"); at != std::string::npos; at = title.find("&amp;", at + 1))
-    title.replace(at, 5, "&");
-  return title;
-}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -134,7 +117,7 @@ void UploaderDriver::Prepare(Operation operation) {
     case Operation::kSignIn: {
       redirect = sandbox.FollowConsent(AuthorizeUrl(), true);
       ASSERT_FALSE(redirect.empty()) << authorizeUrl;
-      if (service == Service::kYouTube) redirect = PageTitle(Fetch(redirect).body);
+      if (service == Service::kYouTube) redirect = PageTitle(FetchPage(redirect).body);
       return;
     }
     case Operation::kRestore:
@@ -274,7 +257,7 @@ std::string UploaderDriver::VideoUrl() {
 }
 
 std::string UploaderDriver::PlaylistFeed(const std::string& path) {
-  return Fetch("http://gdata.youtube.com" + path).body;
+  return FetchPage("http://gdata.youtube.com" + path).body;
 }
 
 size_t UploaderDriver::PlaylistMembers() {

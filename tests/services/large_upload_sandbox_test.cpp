@@ -18,9 +18,13 @@
 #include "support/peak_memory.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
+#include "support/web_page.h"
 
 namespace onlineupload {
 namespace {
+
+using testing::FetchPage;
+using testing::PageTitle;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -65,22 +69,6 @@ bool SameContent(const std::string& first, const std::string& second) {
   return a.eof() && b.eof();
 }
 
-// A page fetched as the host's browser would, by its address.
-ServiceAnswer Fetch(const std::string& address) {
-  const bool secure = address.starts_with("https://");
-  const std::string rest = address.substr(secure ? 8 : 7);
-  ServiceCall call;
-  call.host = rest.substr(0, rest.find('/'));
-  call.port = secure ? 443 : 80;
-  call.path = rest.substr(call.host.size());
-  return PerformServiceCall(call);
-}
-
-std::string PageTitle(const std::string& html) {
-  const size_t start = html.find("<title>") + 7;
-  return html.substr(start, html.find("</title>") - start);
-}
-
 struct LargeUploadCase {
   const char* service;  // as the store names it
   IOnlineUploader* (*create)(UploadProgress*);
@@ -112,7 +100,7 @@ class LargeUploadSandboxTest : public testing::SandboxTest,
         platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(dialog)), true,
         GetParam().account);
     ASSERT_FALSE(next.empty());
-    if (GetParam().signsInByPageTitle) next = PageTitle(Fetch(next).body);
+    if (GetParam().signsInByPageTitle) next = PageTitle(FetchPage(next).body);
     int32_t signedIn = 0;
     ASSERT_EQ(uploader->HandleRedirect(Abi(platform::ConvertUtf8ToWide(next)), &signedIn), 1);
     ASSERT_EQ(signedIn, 1);

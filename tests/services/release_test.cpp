@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "net/service_call.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "support/local_servers.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
+#include "support/web_page.h"
 
 namespace onlineupload {
 namespace {
@@ -36,19 +36,6 @@ const OU_WCHAR* Abi(const std::u16string& text) {
 }
 std::string Utf8(const OU_WCHAR* text) {
   return platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(text));
-}
-
-// What a browser shows as the title of the page at address.
-std::string PageTitleAt(const std::string& address) {
-  const bool secure = address.starts_with("https://");
-  const std::string rest = address.substr(secure ? 8 : 7);
-  ServiceCall call;
-  call.host = rest.substr(0, rest.find('/'));
-  call.port = secure ? 443 : 80;
-  call.path = rest.substr(call.host.size());
-  const std::string page = PerformServiceCall(call).body;
-  const size_t start = page.find("<title>") + 7;
-  return page.substr(start, page.find("</title>") - start);
 }
 
 struct Service {
@@ -143,7 +130,8 @@ class ReleaseTest : public testing::SandboxTest, public ::testing::WithParamInte
     ASSERT_EQ(uploader->GetAuthorizeUrl(buffer), 1);
     const std::string next = Sandbox().FollowConsent(Utf8(buffer), true);
     ASSERT_FALSE(next.empty());
-    const std::string handed = GetParam().signsInByTitle ? PageTitleAt(next) : next;
+    const std::string handed =
+        GetParam().signsInByTitle ? testing::PageTitle(testing::FetchPage(next).body) : next;
     int32_t signedIn = -1;
     ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(handed)), &signedIn), 1);
     ASSERT_EQ(signedIn, 1);

@@ -16,9 +16,13 @@
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
+#include "support/web_page.h"
 
 namespace onlineupload {
 namespace {
+
+using testing::FetchPage;
+using testing::PageTitle;
 
 using namespace std::chrono_literals;
 using testing::RecordingSink;
@@ -32,26 +36,6 @@ const OU_WCHAR* Abi(const std::u16string& text) {
 }
 std::string Text(const OU_WCHAR* text) {
   return text ? Utf8(std::u16string(reinterpret_cast<const char16_t*>(text))) : "<null>";
-}
-
-// A page fetched as the host's browser would, by its address.
-ServiceAnswer Fetch(const std::string& address) {
-  const bool secure = address.starts_with("https://");
-  const std::string rest = address.substr(secure ? 8 : 7);
-  ServiceCall call;
-  call.host = rest.substr(0, rest.find('/'));
-  call.port = secure ? 443 : 80;
-  call.path = rest.substr(call.host.size());
-  return PerformServiceCall(call);
-}
-
-// What a browser shows as the page's title (the sandbox escapes only & < > ").
-std::string PageTitle(const std::string& html) {
-  const size_t start = html.find("<title>") + 7;
-  std::string title = html.substr(start, html.find("</title>") - start);
-  for (size_t at = title.find("&amp;"); at != std::string::npos; at = title.find("&amp;", at + 1))
-    title.replace(at, 5, "&");
-  return title;
 }
 
 class YouTubeUploaderTest : public testing::SandboxTest {
@@ -81,7 +65,7 @@ class YouTubeUploaderTest : public testing::SandboxTest {
   std::string ResultTitle(bool allow, const std::string& account = "") {
     const std::string next = Sandbox().FollowConsent(AuthorizeUrl(), allow, account);
     EXPECT_FALSE(next.empty());
-    const ServiceAnswer page = Fetch(next);
+    const ServiceAnswer page = FetchPage(next);
     EXPECT_EQ(page.statusCode, 200) << next;
     return PageTitle(page.body);
   }
@@ -413,7 +397,7 @@ TEST_F(YouTubeUploaderTest, UploadPublishesExactlyTheMetadataGiven) {
   }
 
   // The watch page the address names exists and shows the video.
-  const ServiceAnswer page = Fetch(VideoUrl());
+  const ServiceAnswer page = FetchPage(VideoUrl());
   EXPECT_EQ(page.statusCode, 200);
   EXPECT_NE(page.body.find("Zürich - YouTube</title>"), std::string::npos);
   ExpectNoTokenInTheClear();
@@ -571,13 +555,13 @@ TEST_F(YouTubeUploaderTest, PlaylistsAreCreatedFoundByTitleAndFilled) {
   const std::u16string longTitle(3000, u'\u00e9');
   const std::string longId = CreatePlaylist(longTitle, 1);
   const ServiceAnswer playlists =
-      Fetch("http://gdata.youtube.com/feeds/api/users/demouser/playlists");
+      FetchPage("http://gdata.youtube.com/feeds/api/users/demouser/playlists");
   EXPECT_NE(playlists.body.find("<title>" + Utf8(longTitle) + "</title><summary>for the summer"),
             std::string::npos);
   EXPECT_NE(playlists.body.find(longId), std::string::npos);
 
   EXPECT_EQ(uploader->AddToPlaylist(Abi(Wide(videoId)), Abi(Wide(id))), 1);
-  const ServiceAnswer feed = Fetch("http://gdata.youtube.com/feeds/api/playlists/" + id);
+  const ServiceAnswer feed = FetchPage("http://gdata.youtube.com/feeds/api/playlists/" + id);
   EXPECT_NE(feed.body.find("<yt:videoid>" + videoId + "</yt:videoid>"), std::string::npos);
   EXPECT_EQ(uploader->AddToPlaylist(u"NoSuchVideo", Abi(Wide(id))), 0) << "400";
   // The id stays one path segment: nothing can reach another address.
