@@ -23,8 +23,6 @@ class ThreadHandle {
   uint32_t Join();
 
  private:
-  void NoteFailedStart(uint32_t& threadId);
-
   struct State;
   std::unique_ptr<State> state;
 };

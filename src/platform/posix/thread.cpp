@@ -61,9 +61,10 @@ bool ThreadHandle::Start(std::function<uint32_t()> body, uint32_t& threadId) {
   outcome->running.store(true);
   std::unique_lock<std::mutex> gate(outcome->startGate);
   state->started = true;
+  bool started = true;
   try {
     state->thread = std::thread([outcome, body = std::move(body)]() {
-      { std::lock_guard<std::mutex> started(outcome->startGate); }
+      { std::lock_guard<std::mutex> handleComplete(outcome->startGate); }
       uint32_t exitCode = kExitCodeOnException;
       try {
         exitCode = body();
@@ -73,19 +74,16 @@ bool ThreadHandle::Start(std::function<uint32_t()> body, uint32_t& threadId) {
       outcome->running.store(false);
     });
   } catch (const std::system_error&) {
-    NoteFailedStart(threadId);
-    return false;
+    started = false;
   } catch (const std::bad_alloc&) {
-    NoteFailedStart(threadId);
-    return false;
+    started = false;
   }
-  return true;
-}
-
-void ThreadHandle::NoteFailedStart(uint32_t& threadId) {
-  state->outcome->running.store(false);
-  state->started = false;
-  threadId = 0;
+  if (!started) {
+    outcome->running.store(false);
+    state->started = false;
+    threadId = 0;
+  }
+  return started;
 }
 
 bool ThreadHandle::Started() const { return state->started; }
