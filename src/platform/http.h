@@ -1,6 +1,7 @@
 // http.h - the platform's HTTP client: a session, a connection and a request on it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,8 +49,10 @@ class HttpCancellation {
   void Unsubscribe(Subscription subscription);
 
  private:
-  mutable std::mutex mutex;
-  bool cancelled = false;
+  // Read without the lock: a wake may block while another thread, the one it is meant to free,
+  // asks whether it was given up.
+  std::atomic<bool> cancelled{false};
+  std::mutex mutex;
   Subscription nextSubscription = 1;
   std::vector<std::pair<Subscription, std::function<void()>>> wakes;
 };

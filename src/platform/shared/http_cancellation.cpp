@@ -8,20 +8,16 @@ namespace onlineupload::platform {
 // The wakes run under the lock, so none runs once its subscriber has unsubscribed.
 void HttpCancellation::Cancel() {
   std::lock_guard<std::mutex> lock(mutex);
-  if (cancelled) return;
-  cancelled = true;
+  if (cancelled.exchange(true)) return;
   for (auto& [subscription, wake] : wakes) wake();
 }
 
-bool HttpCancellation::Cancelled() const {
-  std::lock_guard<std::mutex> lock(mutex);
-  return cancelled;
-}
+bool HttpCancellation::Cancelled() const { return cancelled.load(); }
 
 HttpCancellation::Subscription HttpCancellation::Subscribe(std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(mutex);
   const Subscription subscription = nextSubscription++;
-  if (cancelled) wake();
+  if (cancelled.load()) wake();
   wakes.emplace_back(subscription, std::move(wake));
   return subscription;
 }

@@ -99,6 +99,9 @@ class WinInetRequest final : public HttpRequest {
   bool Failed();
   void SetTimeouts();
   bool WentOverTls();
+  // After a send that WinINet called done: false, with the error, when no answer came (Wine
+  // ends a receive time-out so: a success whose status code is 0).
+  bool AnswerArrived(uint64_t sendStartedMs);
   bool Refuse(uint32_t error);
 
   HttpRequestOrigin origin;
@@ -108,6 +111,7 @@ class WinInetRequest final : public HttpRequest {
   std::atomic<bool> requestClosedOnCancel{false};
   HttpCancellation::Subscription cancelSubscription = 0;
   Phase phase = Phase::kOpen;
+  uint32_t stallTimeoutMs = 0;
   uint64_t bodyLength = 0;
   uint64_t bodyWritten = 0;
   std::vector<char> pending;  // read ahead by QueryDataAvailable, not yet taken by Read
@@ -183,6 +187,11 @@ bool WinInetRequest::Open() {
     CloseAll();
     return false;
   }
+  // Wine's requests do not take the session's time-outs: they go on the request as well.
+  DWORD stallTimeout = stallTimeoutMs;
+  ::InternetSetOptionW(request, INTERNET_OPTION_SEND_TIMEOUT, &stallTimeout, sizeof stallTimeout);
+  ::InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallTimeout,
+                       sizeof stallTimeout);
   return true;
 }
 
@@ -191,7 +200,8 @@ void WinInetRequest::SetTimeouts() {
   DWORD connectTimeout = origin.connectTimeoutMs;
   ::InternetSetOptionW(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
                        sizeof connectTimeout);
-  DWORD stallTimeout = ReadStallTimeoutMs();
+  stallTimeoutMs = ReadStallTimeoutMs();
+  DWORD stallTimeout = stallTimeoutMs;
   ::InternetSetOptionW(internet, INTERNET_OPTION_SEND_TIMEOUT, &stallTimeout, sizeof stallTimeout);
   ::InternetSetOptionW(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallTimeout,
                        sizeof stallTimeout);
@@ -216,9 +226,11 @@ bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
   }
   if (body.size() > MAXDWORD) return Refuse(kErrorFileTooLarge);
   void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
+  const uint64_t sendStartedMs = ::GetTickCount64();
   if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
     return Failed();
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
+  if (!AnswerArrived(sendStartedMs)) return false;
   phase = Phase::kReceiving;
   return true;
 }
@@ -276,9 +288,11 @@ bool WinInetRequest::End() {
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
   if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
   if (bodyWritten < bodyLength) return Refuse(kErrorInvalidParameter);
+  const uint64_t sendStartedMs = ::GetTickCount64();
   if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this)))
     return Failed();
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
+  if (!AnswerArrived(sendStartedMs)) return false;
   phase = Phase::kReceiving;
   return true;
 }
@@ -292,6 +306,18 @@ bool WinInetRequest::WentOverTls() {
   DWORD size = sizeof flags;
   return ::InternetQueryOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size) &&
          (flags & SECURITY_FLAG_SECURE) != 0;
+}
+
+bool WinInetRequest::AnswerArrived(uint64_t sendStartedMs) {
+  if (GivenUp()) return Refuse(kErrorOperationCancelled);
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                       nullptr) &&
+      status >= 100)
+    return true;
+  const bool waitedOut = ::GetTickCount64() - sendStartedMs >= stallTimeoutMs;
+  return Refuse(waitedOut ? kErrorTimeout : kErrorInvalidServerResponse);
 }
 
 bool WinInetRequest::QueryStatusCode(uint32_t& code) {
