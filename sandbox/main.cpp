@@ -10,12 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "sandbox/console_text.h"
 #include "sandbox/sandbox.h"
 
 namespace {
 
 using onlineupload::sandbox::Request;
+using onlineupload::sandbox::RequestLogLine;
 using onlineupload::sandbox::Sandbox;
+using onlineupload::sandbox::ShellQuoted;
 
 void PrintUsage() {
   std::cout
@@ -79,17 +82,6 @@ bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help
   return true;
 }
 
-std::string ShellQuoted(const std::string& text) {
-  if (text.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
-      std::string::npos) {
-    return text;
-  }
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 void PrintBanner(const Sandbox& sandbox) {
   std::cout << "export ONLINEUPLOAD_CONNECT_TO=" << ShellQuoted(sandbox.ConnectToSetting()) << "\n"
             << "export ONLINEUPLOAD_CA_BUNDLE=" << ShellQuoted(sandbox.CaBundlePath()) << "\n"
@@ -104,15 +96,10 @@ void PrintBanner(const Sandbox& sandbox) {
   std::cout << "# stop with Ctrl-C" << std::endl;
 }
 
-// One line per request; the query is left out because it carries tokens and secrets.
 void LogRequest(const Request& request, int status) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
-  std::cerr << (request.method.empty() ? "-" : request.method) << " "
-            << (request.secure ? "https://" : "http://")
-            << (request.Host().empty() ? "-" : request.Host())
-            << (request.path.empty() ? "/" : request.path) << " "
-            << (status == 0 ? std::string("(no answer)") : std::to_string(status)) << std::endl;
+  std::cerr << RequestLogLine(request, status) << std::endl;
 }
 
 }  // namespace

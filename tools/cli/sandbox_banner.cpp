@@ -2,9 +2,12 @@
 // the dashboard, a ready curl line, the demo applications and accounts.
 #include "sandbox_banner.h"
 
+#include "sandbox/console_text.h"
+
 namespace cli {
 
 using onlineupload::sandbox::Sandbox;
+using onlineupload::sandbox::ShellQuoted;
 
 Sandbox::Options SandboxSettings(const SandboxOptions& options) {
   Sandbox::Options settings;
@@ -12,18 +15,6 @@ Sandbox::Options SandboxSettings(const SandboxOptions& options) {
   settings.httpsPort = options.httpsPort;
   settings.dataDirectory = options.dataDirectory;
   return settings;
-}
-
-std::string ShellQuoted(const std::string& text) {
-  if (!text.empty() &&
-      text.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
-          std::string::npos) {
-    return text;
-  }
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 std::string CurlCommand(const Sandbox& sandbox) {

@@ -10,7 +10,6 @@
 namespace cli {
 
 onlineupload::sandbox::Sandbox::Options SandboxSettings(const SandboxOptions& options);
-std::string ShellQuoted(const std::string& text);
 // Lines for a shell: export lines first, then comments.
 std::string SandboxBanner(const onlineupload::sandbox::Sandbox& sandbox);
 // "curl --cacert CA --connect-to A --connect-to B ... " (ends with a space).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "failure.h"
+#include "sandbox/console_text.h"
 #include "sandbox/sandbox.h"
 #include "sandbox_banner.h"
 
@@ -18,15 +19,10 @@ namespace {
 
 using onlineupload::sandbox::Request;
 
-// One line per request; the query is left out because it carries tokens and secrets.
 void LogRequest(const Request& request, int status) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
-  std::cerr << (request.method.empty() ? "-" : request.method) << " "
-            << (request.secure ? "https://" : "http://")
-            << (request.Host().empty() ? "-" : request.Host())
-            << (request.path.empty() ? "/" : request.path) << " "
-            << (status == 0 ? std::string("(no answer)") : std::to_string(status)) << std::endl;
+  std::cerr << onlineupload::sandbox::RequestLogLine(request, status) << std::endl;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// console_text.cpp - what a program running the sandbox prints: shell-quoted settings and one line
+// per request answered.
+#include "sandbox/console_text.h"
+
+namespace onlineupload::sandbox {
+
+std::string ShellQuoted(const std::string& text) {
+  if (!text.empty() &&
+      text.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.,:/=+@") ==
+          std::string::npos) {
+    return text;
+  }
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string RequestLogLine(const Request& request, int status) {
+  return (request.method.empty() ? "-" : request.method) + " " +
+         (request.secure ? "https://" : "http://") +
+         (request.Host().empty() ? "-" : request.Host()) +
+         (request.path.empty() ? "/" : request.path) + " " +
+         (status == 0 ? std::string("(no answer)") : std::to_string(status));
+}
+
+}  // namespace onlineupload::sandbox

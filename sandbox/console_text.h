@@ -1,0 +1,18 @@
+// console_text.h - what a program running the sandbox prints: shell-quoted settings and one line
+// per request answered.
+#pragma once
+
+#include <string>
+
+#include "sandbox/server/http_server.h"
+
+namespace onlineupload::sandbox {
+
+// text as one shell word: unchanged when it holds only safe characters, else in single quotes.
+std::string ShellQuoted(const std::string& text);
+
+// "METHOD scheme://host/path STATUS" (status 0: "(no answer)"); the query is left out because it
+// carries tokens and secrets.
+std::string RequestLogLine(const Request& request, int status);
+
+}  // namespace onlineupload::sandbox
