@@ -12,7 +12,9 @@
 namespace onlineupload::sandbox {
 namespace {
 
-constexpr size_t kMaxHeadBytes = 64 * 1024;
+// The longest request head taken, its blank line included, however its bytes arrive; a longer
+// one is answered 431. Room for a header carrying one of the hostile mode's 64 KiB values.
+constexpr size_t kMaxHeadBytes = 128 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 // Memory set aside for a body up front: large uploads grow without copying, and a Content-Length
 // that lies cannot claim more than this before any byte arrives.
@@ -66,7 +68,8 @@ void ConnectionSession::Run() {
   if (!stream.Handshake()) return;
   while (ServeOne()) {
   }
-  if (!abrupt) stream.FinishGracefully(kLingerMs);
+  // A peer silent for the idle time-out has nothing left to drain.
+  if (!abrupt) stream.FinishGracefully(stream.TimedOut() ? 0 : kLingerMs);
 }
 
 ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
@@ -76,11 +79,13 @@ ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
     while (pending.starts_with("\r\n")) pending.erase(0, 2);
     const size_t end = pending.find("\r\n\r\n");
     if (end != std::string::npos) {
+      if (end + 4 > kMaxHeadBytes) return HeadRead::kTooLarge;
       head = pending.substr(0, end);
       pending.erase(0, end + 4);
       return HeadRead::kComplete;
     }
-    if (pending.size() > kMaxHeadBytes) return HeadRead::kTooLarge;
+    // No blank line within the limit: whatever follows, the head is too long.
+    if (pending.size() >= kMaxHeadBytes) return HeadRead::kTooLarge;
     const long n = stream.Read(chunk, sizeof chunk);
     if (n <= 0) {
       head = pending;
@@ -153,6 +158,9 @@ bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytes
     pending.append(chunk, static_cast<size_t>(n));
   }
 }
+
+// A request cut short: by the peer's silence (408, as a time-out is answered) or its end.
+int ConnectionSession::EndedEarlyStatus() const { return stream.TimedOut() ? 408 : 400; }
 
 void ConnectionSession::Refuse(Request& request, int status, std::string_view why) {
   host.Record(request);
@@ -262,7 +270,7 @@ bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& fra
     const ChunkedRead read = ReadChunkedBody(request, upTo);
     request.bodyComplete = read == ChunkedRead::kComplete;
     if (read == ChunkedRead::kMalformed || read == ChunkedRead::kEnded) {
-      Refuse(request, 400,
+      Refuse(request, read == ChunkedRead::kMalformed ? 400 : EndedEarlyStatus(),
              read == ChunkedRead::kMalformed ? "malformed chunked body"
                                              : "the chunked body ended early");
       return false;
@@ -276,7 +284,7 @@ bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& fra
     const bool arrived = ReadBody(request, readUpTo, pace);
     request.bodyComplete = request.bodyLength == length;
     if (!arrived) {
-      Refuse(request, 400, "the body is shorter than its Content-Length");
+      Refuse(request, EndedEarlyStatus(), "the body is shorter than its Content-Length");
       return false;
     }
   }
@@ -296,7 +304,9 @@ bool ConnectionSession::ServeOne() {
       return false;
     case HeadRead::kPartial:
       request.raw = head;
-      Refuse(request, 400, "the request head ended early");
+      Refuse(request, EndedEarlyStatus(),
+             stream.TimedOut() ? "the rest of the request head did not come"
+                               : "the request head ended early");
       return false;
     case HeadRead::kTooLarge:
       request.raw = pending.substr(0, kMaxHeadBytes);

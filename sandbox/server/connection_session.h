@@ -61,6 +61,7 @@ class ConnectionSession {
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
   bool WriteSlowly(std::string_view bytes, const Fault& fault);
   void Refuse(Request& request, int status, std::string_view why);
+  int EndedEarlyStatus() const;
   void AppendBody(Request& request, std::string_view bytes);
   void StoreBody(Request& request, std::string_view bytes);  // the body only, not raw
   void StartBodyFile(Request& request);

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <list>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "sandbox/server/body_file.h"
@@ -136,6 +137,10 @@ struct HttpServer::Impl : SessionHost {
 
   void AcceptLoop();
   void ReapFinished();  // with connectionsMutex held
+  bool Stopping();
+  bool WaitForRoom();  // false when the server stops first
+  // Serves fd on a thread of its own; false when no thread could be had (fd is closed then).
+  bool StartConnection(int fd);
   void Serve(Connection& connection);
 
   Options options;
@@ -145,6 +150,7 @@ struct HttpServer::Impl : SessionHost {
   std::thread acceptThread;
 
   std::mutex connectionsMutex;
+  std::condition_variable connectionEnded;
   std::list<std::unique_ptr<Connection>> connections;
 
   std::mutex handlerMutex;
@@ -226,18 +232,49 @@ void HttpServer::Impl::ReapFinished() {
 void HttpServer::Impl::Serve(Connection& connection) {
   ConnectionSession(*connection.stream, tls != nullptr, *this).Run();
   connection.stream->Close();
-  connection.done = true;
+  {
+    std::lock_guard<std::mutex> lock(connectionsMutex);
+    connection.done = true;
+  }
+  connectionEnded.notify_all();
+}
+
+bool HttpServer::Impl::Stopping() {
+  std::lock_guard<std::mutex> lock(stopMutex);
+  return stopping;
+}
+
+bool HttpServer::Impl::WaitForRoom() {
+  std::unique_lock<std::mutex> lock(connectionsMutex);
+  connectionEnded.wait(lock, [&] {
+    ReapFinished();
+    return options.maxConnections == 0 || connections.size() < options.maxConnections || Stopping();
+  });
+  return !Stopping();
+}
+
+bool HttpServer::Impl::StartConnection(int fd) {
+  auto connection = std::make_unique<Connection>();
+  connection->stream = std::make_unique<SocketStream>(fd, tls);
+  connection->stream->SetIdleTimeout(options.idleTimeoutMs);
+  Connection* raw = connection.get();
+  std::lock_guard<std::mutex> lock(connectionsMutex);
+  try {
+    auto serve = [this, raw] { Serve(*raw); };
+    connection->thread = options.startThread ? options.startThread(serve) : std::thread(serve);
+  } catch (const std::system_error&) {
+    return false;  // the connection goes, its socket closed with it
+  }
+  connections.push_back(std::move(connection));
+  return true;
 }
 
 void HttpServer::Impl::AcceptLoop() {
-  for (;;) {
+  while (WaitForRoom()) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    {
-      std::lock_guard<std::mutex> lock(stopMutex);
-      if (stopping) {
-        if (fd >= 0) ::close(fd);
-        return;
-      }
+    if (Stopping()) {
+      if (fd >= 0) ::close(fd);
+      return;
     }
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
@@ -246,13 +283,9 @@ void HttpServer::Impl::AcceptLoop() {
       }
       return;
     }
-    std::lock_guard<std::mutex> lock(connectionsMutex);
-    ReapFinished();
-    auto connection = std::make_unique<Connection>();
-    connection->stream = std::make_unique<SocketStream>(fd, tls);
-    Connection* raw = connection.get();
-    connection->thread = std::thread([this, raw] { Serve(*raw); });
-    connections.push_back(std::move(connection));
+    // Without a thread (a process or memory limit reached) a moment passes before the next try,
+    // so that ending connections can give theirs back.
+    if (!StartConnection(fd)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
@@ -289,6 +322,11 @@ void HttpServer::Stop() {
     impl->stopping = true;
   }
   impl->stopSignal.notify_all();
+  {
+    // Taken once so that an accept loop between its look at stopping and its wait hears this.
+    std::lock_guard<std::mutex> lock(impl->connectionsMutex);
+  }
+  impl->connectionEnded.notify_all();
   ::shutdown(impl->listener, SHUT_RDWR);
   impl->acceptThread.join();
   ::close(impl->listener);

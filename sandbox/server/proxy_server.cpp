@@ -6,10 +6,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "sandbox/server/text_case.h"
 
@@ -125,8 +127,8 @@ void Relay(int client, int upstream) {
 
 }  // namespace
 
-ProxyServer::ProxyServer(uint16_t port, Route routeTo)
-    : requestedPort(port), route(std::move(routeTo)) {}
+ProxyServer::ProxyServer(uint16_t port, Route routeTo, uint32_t idleTimeoutMs)
+    : requestedPort(port), idleTimeoutMs(idleTimeoutMs), route(std::move(routeTo)) {}
 
 ProxyServer::~ProxyServer() { Stop(); }
 
@@ -191,9 +193,18 @@ void ProxyServer::Accept() {
       it->thread.join();
       it = connections.erase(it);
     }
+    const timeval limit{static_cast<time_t>(idleTimeoutMs / 1000),
+                        static_cast<suseconds_t>(idleTimeoutMs % 1000) * 1000};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     Connection& connection = connections.emplace_back();
     connection.client = client;
-    connection.thread = std::thread([this, &connection] { Serve(connection); });
+    try {
+      connection.thread = std::thread([this, &connection] { Serve(connection); });
+    } catch (const std::system_error&) {
+      // No thread to be had (a process or memory limit): this client is closed, the proxy goes on.
+      connections.pop_back();
+      ::close(client);
+    }
   }
 }
 
