@@ -11,8 +11,8 @@ namespace onlineupload::sandbox {
 // text as one shell word: unchanged when it holds only safe characters, else in single quotes.
 std::string ShellQuoted(const std::string& text);
 
-// "METHOD scheme://host/path STATUS" (status 0: "(no answer)"); the query is left out because it
-// carries tokens and secrets.
+// "METHOD scheme://host[:port]/path STATUS", host and port as the Host header gives them (status
+// 0: "(no answer)"); the query is left out because it carries tokens and secrets.
 std::string RequestLogLine(const Request& request, int status);
 
 }  // namespace onlineupload::sandbox
