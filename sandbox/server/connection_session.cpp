@@ -61,8 +61,9 @@ bool StopsReadingEarly(const std::optional<Fault>& fault) {
 
 }  // namespace
 
-ConnectionSession::ConnectionSession(SocketStream& stream, bool secure, SessionHost& host)
-    : stream(stream), secure(secure), host(host) {}
+ConnectionSession::ConnectionSession(SocketStream& stream, bool secure, SessionHost& host,
+                                     IdleSince* idle)
+    : stream(stream), secure(secure), host(host), idle(idle) {}
 
 void ConnectionSession::Run() {
   if (!stream.Handshake()) return;
@@ -86,7 +87,9 @@ ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
     }
     // No blank line within the limit: whatever follows, the head is too long.
     if (pending.size() >= kMaxHeadBytes) return HeadRead::kTooLarge;
+    if (idle != nullptr && pending.empty()) idle->store(IdleClockNow());
     const long n = stream.Read(chunk, sizeof chunk);
+    if (idle != nullptr) idle->store(kBusy);
     if (n <= 0) {
       head = pending;
       return pending.empty() ? HeadRead::kNothing : HeadRead::kPartial;

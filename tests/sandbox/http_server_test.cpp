@@ -513,27 +513,37 @@ TEST(HttpServerIdleTimeOut, ASilentConnectionIsClosedASlowOneIsNot) {
   EXPECT_EQ(answer->body, "POST /up 01234567");
 }
 
-// Idle connections beyond what the process can serve wait their turn or time out; a client with
-// a request is answered all the same, and no more threads than the cap ever run.
+// Idle connections that fill every place (the cap, or the threads a process limit allows) do not
+// keep a client with a request waiting: the one idle the longest gives its place up, long before
+// the idle time-out. No more threads than the cap ever run.
 TEST(HttpServerConnectionCap, ManyIdleConnectionsDoNotStopServiceForARealClient) {
-  LimitedThreads threads(6);
-  HttpServer::Options options;
-  options.maxConnections = 4;
-  options.idleTimeoutMs = 300;
-  options.startThread = threads.Starter();
-  HttpServer server(options);
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
-  std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < 12; ++i) {
-    idle.push_back(RawClient::Connect(server.Port()));
-    ASSERT_TRUE(idle.back());
+  struct Case {
+    unsigned cap;
+    int threadLimit;
+  };
+  for (const Case& c : {Case{4, 100}, Case{100, 6}}) {
+    SCOPED_TRACE(::testing::Message() << "cap " << c.cap << ", thread limit " << c.threadLimit);
+    LimitedThreads threads(c.threadLimit);
+    HttpServer::Options options;
+    options.maxConnections = c.cap;
+    options.startThread = threads.Starter();
+    HttpServer server(options);
+    server.SetHandler(Echo);
+    ASSERT_TRUE(server.Start());
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 12; ++i) {
+      idle.push_back(RawClient::Connect(server.Port()));
+      ASSERT_TRUE(idle.back());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto start = std::chrono::steady_clock::now();
+    const auto response =
+        ExchangeOnce(server.Port(), "GET /real HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "GET /real ");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LE(threads.Most(), static_cast<int>(std::min<unsigned>(c.cap, c.threadLimit)));
   }
-  const auto response =
-      ExchangeOnce(server.Port(), "GET /real HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
-  ASSERT_TRUE(response);
-  EXPECT_EQ(response->body, "GET /real ");
-  EXPECT_LE(threads.Most(), 4);
 }
 
 // A connection for which no thread can be made is closed unanswered; the server goes on and
