@@ -2,10 +2,9 @@
 // when anybody may watch it, for every signed-in user.
 #include "sandbox/services/vimeo/rest_video_info.h"
 
-#include <ctime>
-
 #include "sandbox/services/vimeo/vimeo_settings.h"
 #include "sandbox/services/vimeo/watch_page.h"
+#include "sandbox/utc_text.h"
 
 namespace onlineupload::sandbox::vimeo {
 namespace {
@@ -13,16 +12,6 @@ namespace {
 std::string Metadata(const StoredVideo& video, const std::string& key) {
   const auto found = video.metadata.find(key);
   return found == video.metadata.end() ? "" : found->second;
-}
-
-// "YYYY-MM-DD HH:MM:SS" in UTC.
-std::string UploadDate(int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  gmtime_r(&time, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
 }
 
 RspElement Text(const std::string& name, const std::string& text) {
@@ -58,7 +47,7 @@ RspElement Video(const RestCall& call, const StoredVideo& video) {
            {"privacy", privacy.empty() ? "anybody" : privacy}},
           "",
           {Text("title", video.title), Text("description", video.description),
-           Text("upload_date", UploadDate(video.publishedAt)), Owner(call, video),
+           Text("upload_date", UtcText(video.publishedAt, "%Y-%m-%d %H:%M:%S")), Owner(call, video),
            Tags(Metadata(video, "tags")), urls},
           true};
 }
