@@ -23,6 +23,8 @@ constexpr uint64_t kMaxReservation = 256u << 20;
 constexpr int kBodylessGraceMs = 200;
 // How long a closing connection drains what the peer still sends.
 constexpr int kLingerMs = 1000;
+// How often a stalled connection looks whether its peer has closed.
+constexpr uint32_t kStallLookMs = 200;
 // A chunk-size line (size and extensions) or a trailer line may not grow past this.
 constexpr size_t kMaxChunkLineBytes = 4096;
 
@@ -350,7 +352,12 @@ bool ConnectionSession::ServeOne() {
 bool ConnectionSession::AnswerFaulted(Request& request, const Fault& fault) {
   host.Record(request);
   abrupt = true;
-  if (fault.kind == Fault::Kind::kStall) host.SleepUnlessStopped(std::nullopt);
+  // A stall lasts until the server stops or the peer gives up and closes: nobody is left to
+  // answer then, and its place goes to another connection.
+  if (fault.kind == Fault::Kind::kStall) {
+    while (host.SleepUnlessStopped(kStallLookMs) && !stream.PeerClosed()) {
+    }
+  }
   host.Report(request, 0);
   return false;
 }

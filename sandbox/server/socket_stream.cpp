@@ -91,6 +91,11 @@ bool SocketStream::WaitReadable(int timeoutMs) {
   return ::poll(&entry, 1, timeoutMs) > 0;
 }
 
+bool SocketStream::PeerClosed() {
+  pollfd entry{fd, POLLRDHUP, 0};
+  return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void SocketStream::FinishGracefully(int lingerMs) {
   if (ssl != nullptr) {
     SSL_shutdown(ssl);

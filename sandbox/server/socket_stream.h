@@ -28,6 +28,8 @@ class SocketStream {
   bool WriteAll(std::string_view bytes);
   // Whether bytes can be read within timeoutMs (buffered TLS data counts).
   bool WaitReadable(int timeoutMs);
+  // Whether the peer has ended its direction or the connection is gone, without reading.
+  bool PeerClosed();
   // Ends our direction (close_notify for TLS), then reads and drops what the peer still sends
   // for up to lingerMs, so a final answer is not lost to a reset caused by unread bytes.
   void FinishGracefully(int lingerMs);

@@ -405,6 +405,29 @@ TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
   EXPECT_TRUE(client->ClosedWithin(3000));
 }
 
+// A stalled connection whose client gave up and closed ends, so its place goes to the next one.
+TEST(HttpServerStall, AStallEndsWhenTheClientClosesAndFreesItsPlace) {
+  HttpServer::Options options;
+  options.maxConnections = 1;
+  HttpServer server(options);
+  server.SetHandler(Echo);
+  ASSERT_TRUE(server.Start());
+  Fault fault;
+  fault.kind = Fault::Kind::kStall;
+  fault.bytes = 2;
+  server.InjectFault("/upload", fault);
+  {
+    const auto stalled = RawClient::Connect(server.Port());
+    ASSERT_TRUE(stalled);
+    ASSERT_TRUE(stalled->Send(kUpload));
+    ASSERT_TRUE(server.WaitForRequests(1, 3000));
+    EXPECT_FALSE(stalled->ReadResponse(300));
+  }
+  const auto next = ExchangeOnce(server.Port(), "GET /next HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->body, "GET /next ");
+}
+
 TEST_F(HttpServerTest, DelayFaultAnswersNormallyButLater) {
   Fault fault;
   fault.kind = Fault::Kind::kDelay;
