@@ -17,6 +17,8 @@ TEST(TextForms, ProgressLineShowsPercentBytesRateAndTimeLeft) {
             " 30% [###       ]  3.0 MiB / 10.0 MiB  1.0 MiB/s  ETA 0:07");
   EXPECT_EQ(ProgressLine({10, 10, 0, 0}, 0), "100%  10 B / 10 B  0 B/s  ETA 0:00");
   EXPECT_EQ(ProgressLine({0, 0, 0, 3725}, 0), "100%  0 B / 0 B  0 B/s  ETA 1:02:05");
+  EXPECT_EQ(ProgressLine({5, 10, std::nullopt, std::nullopt}, 4),
+            " 50% [##  ]  5 B / 10 B  --  ETA --");
   EXPECT_EQ(ByteSize(1536), "1.5 KiB");
   EXPECT_EQ(ByteSize(5ull << 30), "5.0 GiB");
 }
