@@ -12,6 +12,7 @@
 
 #include "cancel_signal.h"
 #include "failure.h"
+#include "service_probe.h"
 
 extern char** environ;
 
@@ -104,6 +105,16 @@ void CheckSignIn(UploaderHandle& uploader) {
     throw Failure(failed + "the account cannot be reached with it (its limits do not load)");
 }
 
+// The library tells only that a stored sign-in did not work: when the service does not answer at
+// all, it was not refused, and stays stored for when the service can be reached again.
+void ThrowUnlessAnswered(const ServiceInfo& service) {
+  if (service.tokenAddress == nullptr) return;
+  const ProbeResult probe = ProbeAddress(service.tokenAddress);
+  if (probe.answered) return;
+  throw Failure("the stored " + std::string(service.title) + " sign-in could not be renewed: " +
+                probe.account + "; it is kept: try again when the service can be reached");
+}
+
 }  // namespace
 
 std::string HeldRefreshToken(UploaderHandle& uploader) {
@@ -132,6 +143,7 @@ SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
         }
         return SignInSource::kStoredToken;
       }
+      ThrowUnlessAnswered(service);
       std::cerr << "The stored " << service.title
                 << " sign-in was refused (expired or revoked); signing in again.\n";
     }
