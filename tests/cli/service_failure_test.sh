@@ -2,7 +2,7 @@
 # service_failure_test.sh CLI - failures that the library reports only as such, told apart by the
 # command: a stored sign-in the service cannot be reached to renew is kept (exit 1, the failure
 # and its status named) while one the service refuses leads to a new sign-in; categories and
-# playlist additions name their cause.
+# playlist additions name their cause; --account with a stored sign-in is said to be unused.
 cli=$1
 . "$(dirname "$0")/lib.sh"
 start_sandbox
@@ -14,6 +14,10 @@ for service in youtube dailymotion; do
 done
 cp "$store" "$work/stored"
 head -c 100000 /dev/urandom >"$work/clip.mp4"
+run whoami youtube --auto-consent --account "Another Account"
+[ "$status" = 0 ] || fail "whoami --account: exit $status: $(cat "$work/err")"
+grep -qF 'Note: --account Another Account is not used: the stored YouTube sign-in is' "$work/err" ||
+  fail "--account with a stored sign-in: $(cat "$work/err")"
 
 run upload youtube "$work/clip.mp4" --category Film
 [ "$status" = 0 ] || fail "upload: exit $status: $(cat "$work/err")"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # youtube_category_test.sh CLI - `upload youtube --category` takes an id in any letter case or
 # the name `categories` prints, and uploads with the service's id; an unknown one is a usage
-# error (exit 2) naming the valid ones, before any sign-in or byte of the file is sent.
+# error (exit 2) naming the valid ones, before any sign-in or byte of the file is sent. --json
+# escapes a C1 control character of the title.
 cli=$1
 . "$(dirname "$0")/lib.sh"
 start_sandbox
@@ -15,6 +16,10 @@ for given in film "Film & Animation" FILM; do
   curl -s "${dashboard}videos.json" | tr "{" "\n" | grep -A1 -F "\"title\":\"category $given\"" |
     grep -q '"category":"Film"' || fail "--category '$given' did not arrive as Film"
 done
+
+run upload youtube "$work/clip.mp4" --category Film --json --title "$(printf 'c1 \302\205 title')"
+[ "$status" = 0 ] || fail "upload --json: exit $status: $(cat "$work/err")"
+grep -qF '"title":"c1 \u0085 title"' "$work/out" || fail "--json printed a C1 control: $(cat -v "$work/out")"
 
 before=$(video_count youtube)
 run upload youtube "$work/clip.mp4" --category Flim

@@ -115,6 +115,14 @@ void ThrowUnlessAnswered(const ServiceInfo& service) {
                 probe.account + "; it is kept: try again when the service can be reached");
 }
 
+// --account and --deny choose on a consent page, which a stored sign-in never shows.
+void SayConsentUnused(const ServiceInfo& service, const ConsentChoice& choice) {
+  if (choice.account.empty() && choice.allow) return;
+  std::cerr << "Note: " << (choice.account.empty() ? "--deny" : "--account " + choice.account)
+            << " is not used: the stored " << service.title << " sign-in is (`onlineupload logout "
+            << service.name << "` first to sign in anew).\n";
+}
+
 }  // namespace
 
 std::string HeldRefreshToken(UploaderHandle& uploader) {
@@ -141,6 +149,7 @@ SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
           store->Put(service.name, renewed);
           store->Save();
         }
+        SayConsentUnused(service, options.choice);
         return SignInSource::kStoredToken;
       }
       ThrowUnlessAnswered(service);

@@ -8,6 +8,7 @@
 
 #include "category_choice.h"
 #include "failure.h"
+#include "json_line.h"
 #include "operations.h"
 #include "sign_in.h"
 #include "token_store.h"
@@ -83,7 +84,7 @@ int Upload(const ServiceInfo& service, const CommandOptions& options, UploadOpti
                            {"video_id", outcome.videoId},   {"http_status", outcome.httpStatus},
                            {"title", upload.details.title}, {"playlist_id", nullptr}};
     if (!playlistId.empty()) json["playlist_id"] = playlistId;
-    std::cout << json.dump() << "\n";
+    std::cout << JsonLine(json) << "\n";
   } else {
     std::cout << outcome.pageUrl << "\n";
     if (!playlistId.empty())
@@ -100,9 +101,8 @@ int PlaylistCreate(const ServiceInfo& service, const CommandOptions& options,
   SignedIn session(service, sink, options);
   const std::string id = CreatePlaylist(session.uploader, title, description);
   if (options.json) {
-    std::cout
-        << nlohmann::json{{"service", service.name}, {"playlist_id", id}, {"title", title}}.dump()
-        << "\n";
+    std::cout << JsonLine({{"service", service.name}, {"playlist_id", id}, {"title", title}})
+              << "\n";
   } else {
     std::cout << id << "\n";
   }
