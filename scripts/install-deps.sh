@@ -7,7 +7,7 @@
 set -eu
 BUILD_PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
 libcli11-dev nlohmann-json3-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev curl openssl tinyproxy-bin clang \
+TEST_PACKAGES="libgtest-dev libgmock-dev curl openssl tinyproxy-bin clang \
 libclang-rt-14-dev mingw-w64 wine64 googletest iproute2 chromium python3"
 PACKAGES="$BUILD_PACKAGES $TEST_PACKAGES"
 [ "${1:-}" = "--demo" ] && PACKAGES="$BUILD_PACKAGES"
