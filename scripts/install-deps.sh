@@ -18,7 +18,11 @@ done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages:$missing" >&2
-  echo "Run: sudo apt-get update && sudo apt-get install -y$missing" >&2
+  if command -v sudo >/dev/null; then
+    echo "Run: sudo apt-get update && sudo apt-get install -y$missing" >&2
+  else
+    echo "Run: su -c 'apt-get update && apt-get install -y$missing'" >&2
+  fi
   exit 1
 fi
 apt-get update
