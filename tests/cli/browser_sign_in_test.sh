@@ -30,28 +30,19 @@ page() {
     fail "chromium failed on $1: $(tail -3 "$work/chromium.err")"
 }
 
-mkfifo "$work/in"
-"$cli" login youtube <"$work/in" >"$work/out" 2>"$work/err" &
-login_pid=$!
-exec 3>"$work/in"
-for _ in $(seq 1 100); do
-  grep -q "https://accounts.google.com/" "$work/err" && break
-  sleep 0.1
-done
-address=$(grep -o "https://accounts.google.com/[^ ]*" "$work/err" | head -n 1)
-[ -n "$address" ] || fail "login printed no sign-in address: $(cat "$work/err")"
-consent=$(page "$address")
-link=$(echo "$consent" | grep -o 'id="allow[^"]*" href="[^"]*"' | head -n 1 |
-  sed 's/.*href="//;s/"$//;s/&amp;/\&/g')
-[ -n "$link" ] || fail "the browser got no consent page: $consent"
-title=$(page "https://accounts.google.com$link" | sed -n 's/.*<title>\(.*\)<\/title>.*/\1/p')
-case $title in "Success code="*) ;; *) fail "the browser's result page is titled: $title" ;; esac
-echo "$title" >&3
-exec 3>&-
-set +e
-wait "$login_pid"
-status=$?
-set -e
+# Plays the person at that browser: opens the address, chooses the first Allow link and pastes
+# the title of the page it leads to.
+allow_in_browser() {
+  consent=$(page "$1")
+  link=$(echo "$consent" | grep -o 'id="allow[^"]*" href="[^"]*"' | head -n 1 |
+    sed 's/.*href="//;s/"$//;s/&amp;/\&/g')
+  [ -n "$link" ] || fail "the browser got no consent page: $consent"
+  title=$(page "https://accounts.google.com$link" | sed -n 's/.*<title>\(.*\)<\/title>.*/\1/p')
+  case $title in "Success code="*) ;; *) fail "the browser's result page is titled: $title" ;; esac
+  echo "$title"
+}
+
+sign_in youtube accounts.google.com allow_in_browser
 [ "$status" = 0 ] || fail "login with the browser's title: exit $status: $(cat "$work/err")"
 grep -q '"youtube"' "$XDG_CONFIG_HOME/onlineupload/tokens.json" || fail "no YouTube sign-in stored"
 echo "browser sign-in: Chromium through the sandbox's proxy, trusting its CA, signed in to YouTube"

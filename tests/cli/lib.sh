@@ -54,6 +54,28 @@ run() {
   set -e
 }
 
+# sign_in SERVICE HOST WRITER: runs `login SERVICE` as a person at a browser would: waits for the
+# printed address on HOST and lets WRITER (given the address) write the pasted lines; sets status.
+sign_in() {
+  mkfifo "$work/in"
+  "$cli" login "$1" <"$work/in" >"$work/out" 2>"$work/err" &
+  pid=$!
+  exec 3>"$work/in"
+  for _ in $(seq 1 100); do
+    grep -q "https://$2/" "$work/err" && break
+    sleep 0.1
+  done
+  address=$(grep -o "https://$2/[^ ]*" "$work/err" | head -n 1)
+  [ -n "$address" ] || fail "login $1 printed no sign-in address: $(cat "$work/err")"
+  "$3" "$address" >&3
+  exec 3>&-
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  rm -f "$work/in"
+}
+
 # readme_block README HEADING N: the Nth code block (lines indented by four spaces, unindented)
 # of the README's section whose heading line is HEADING, up to the next heading.
 readme_block() {
