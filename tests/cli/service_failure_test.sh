@@ -49,10 +49,12 @@ for command in "whoami youtube" "upload dailymotion $work/clip.mp4"; do
   ! grep -q 'refused' "$work/err" || fail "$command called the sign-in refused: $(cat "$work/err")"
   cmp -s "$store" "$work/stored" || fail "$command changed the stored sign-ins"
 done
-run categories youtube
-[ "$status" = 1 ] || fail "categories unreachable: exit $status"
-grep -qF "the YouTube categories could not be loaded: gdata.youtube.com $unanswered" "$work/err" ||
-  fail "categories unreachable: $(cat "$work/err")"
+for case in "youtube|YouTube categories could not be loaded: gdata.youtube.com" \
+  "dailymotion|Dailymotion categories could not be loaded: the service call failed (E_FAIL, 0x80004005): api.dailymotion.com"; do
+  run categories "${case%%|*}"
+  [ "$status" = 1 ] || fail "categories ${case%%|*} unreachable: exit $status"
+  grep -qF "the ${case#*|} $unanswered" "$work/err" || fail "categories unreachable: $(cat "$work/err")"
+done
 
 # A service that does not know the stored sign-in refuses it: signed in anew.
 start_sandbox

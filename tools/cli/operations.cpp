@@ -37,13 +37,15 @@ std::string ResponseStart(const std::string& response) {
   return start.empty() ? "(empty)" : start + (response.size() > 200 ? "..." : "");
 }
 
-// The library's flag says only that the list did not load.
-std::string WhyNoCategories(const ServiceInfo& service) {
-  if (service.categoryAddress == nullptr) return "the service gave no list";
+// A flag, or a status that stands for any failed call, says only that the list did not load.
+std::string WhyNoCategories(const ServiceInfo& service, OU_STATUS result) {
+  const std::string status =
+      service.categories == CategoryResult::kStatus ? DescribeStatus(result) + ": " : "";
+  if (service.categoryAddress == nullptr) return status + "the service gave no list";
   const ProbeResult probe = ProbeAddress(service.categoryAddress);
   if (probe.answered && probe.httpStatus / 100 == 2)
-    return "its answer holds no list that could be read (" + probe.account + ")";
-  return probe.account;
+    return status + "its answer holds no list that could be read (" + probe.account + ")";
+  return status + probe.account;
 }
 
 // The library's flag says only that the service did not take the video: the playlist's feed
@@ -79,9 +81,8 @@ std::optional<std::vector<Category>> ReadCategories(UploaderHandle& uploader) {
   const OU_STATUS result = uploader->LoadCategories();
   const bool loaded = service.categories == CategoryResult::kFlag ? result == 1 : result == 0;
   if (!loaded) {
-    throw Failure("the " + Title(uploader) + " categories could not be loaded: " +
-                  (service.categories == CategoryResult::kStatus ? DescribeStatus(result)
-                                                                 : WhyNoCategories(service)));
+    throw Failure("the " + Title(uploader) +
+                  " categories could not be loaded: " + WhyNoCategories(service, result));
   }
   std::vector<Category> categories;
   const int32_t count = uploader->GetCategoryCount();
