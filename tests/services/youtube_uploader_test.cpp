@@ -487,6 +487,38 @@ TEST_F(YouTubeUploaderTest, TheUploadRequestByteForByte) {
   EXPECT_EQ(form.parts[1].content.size(), 40002u);
 }
 
+// The Slug names the video part as its part header does: in the part headers' code page (here
+// the ASCII one of a host that never chose a locale, so each other character is a '?'), with '"',
+// CR and LF written as %22, %0D and %0A. The service takes the upload whatever the name's script.
+TEST_F(YouTubeUploaderTest, TheSlugNamesTheVideoPartAsItsHeaderDoesInAnyScript) {
+  SignIn();
+  const struct {
+    std::string name;
+    std::string sent;
+  } cases[] = {
+      {"clé d'été.mp4", "cl? d'?t?.mp4"},     {"видео.mp4", "?????.mp4"},
+      {"動画 テスト.mp4", "?? ???.mp4"},      {"فيديو.mp4", "?????.mp4"},
+      {"say \"hi\".mp4", "say %22hi%22.mp4"}, {"two\r\nlines.mp4", "two%0D%0Alines.mp4"},
+  };
+  testing::ScopedEnvironment entryFiles("TMPDIR", entryDirectory);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = files.WriteFile(c.name, "video bytes");
+    ASSERT_EQ(uploader->Upload(u"clip", u"", u"", u"Travel", u"", Abi(Wide(path))), 1);
+    EXPECT_EQ(uploader->WaitForUpload(), 0);
+    EXPECT_EQ(uploader->GetUploadHttpStatus(), 201);
+    const sandbox::Request upload = Sandbox().RequestsTo("uploads.gdata.youtube.com").back();
+    EXPECT_EQ(*upload.Find("Slug"), c.sent);
+    const sandbox::MultipartForm form =
+        sandbox::ParseMultipart(*upload.Find("Content-Type"), upload.body);
+    ASSERT_TRUE(form.Ok()) << form.error;
+    ASSERT_EQ(form.parts.size(), 2u);
+    EXPECT_EQ(form.parts[1].name, c.sent);
+    EXPECT_EQ(form.parts[1].filename, c.sent);
+    EXPECT_EQ(Sandbox().Store().Videos("youtube").back().fileName, c.sent);
+  }
+}
+
 TEST_F(YouTubeUploaderTest, AFileTooLargeForTheSandboxsMemoryIsStoredByteForByte) {
   SignIn();
   const std::string content = testing::RandomContent(testing::kBeyondMemoryUploadSize, 3);
