@@ -1,5 +1,4 @@
-// multipart_layout.cpp - the narrow texts of a multipart/form-data body: part headers and
-// delimiters.
+// multipart_layout.cpp - the narrow texts of a multipart/form-data body: part headers and delimiters.
 #include "net/multipart_layout.h"
 
 namespace onlineupload {

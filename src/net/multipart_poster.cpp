@@ -47,8 +47,8 @@ uint32_t DrawBoundaryNumber() {
 std::unique_ptr<platform::HttpRequest> OpenPostRequest(
     const UploadRequest& request, platform::HttpSession& session,
     std::unique_ptr<platform::HttpConnection>& connection) {
-  connection = session.Connect(ConvertWideToUtf8(request.host), static_cast<uint16_t>(request.port),
-                               request.port == 443);
+  connection = session.Connect(ConvertWideToUtf8(request.host),
+                               static_cast<uint16_t>(request.port), request.port == 443);
   if (!connection) return nullptr;
   std::u16string target = request.path.empty() ? u"/" : request.path;
   target += request.query;
@@ -73,38 +73,17 @@ void OnInternetStatus(PostContext& context, uint32_t event, const void* info) {
   void* text = const_cast<void*>(info);
   auto count = [info] { return info ? *static_cast<const uint32_t*>(info) : 0u; };
   switch (event) {
-    case platform::kEventResolvingName:
-      sink.OnResolvingName(text);
-      break;
-    case platform::kEventNameResolved:
-      sink.OnNameResolved(text);
-      break;
-    case platform::kEventConnectingToServer:
-      sink.OnConnectingToServer(text);
-      break;
-    case platform::kEventConnectedToServer:
-      sink.OnConnectedToServer(text);
-      break;
-    case platform::kEventSendingRequest:
-      sink.OnSendingRequest();
-      break;
-    case platform::kEventRequestSent:
-      sink.OnRequestSent(count());
-      break;
-    case platform::kEventReceivingResponse:
-      sink.OnReceivingResponse();
-      break;
-    case platform::kEventResponseReceived:
-      sink.OnResponseReceived(count());
-      break;
-    case platform::kEventClosingConnection:
-      sink.OnClosingConnection();
-      break;
-    case platform::kEventConnectionClosed:
-      sink.OnConnectionClosed();
-      break;
-    default:
-      break;
+    case platform::kEventResolvingName: sink.OnResolvingName(text); break;
+    case platform::kEventNameResolved: sink.OnNameResolved(text); break;
+    case platform::kEventConnectingToServer: sink.OnConnectingToServer(text); break;
+    case platform::kEventConnectedToServer: sink.OnConnectedToServer(text); break;
+    case platform::kEventSendingRequest: sink.OnSendingRequest(); break;
+    case platform::kEventRequestSent: sink.OnRequestSent(count()); break;
+    case platform::kEventReceivingResponse: sink.OnReceivingResponse(); break;
+    case platform::kEventResponseReceived: sink.OnResponseReceived(count()); break;
+    case platform::kEventClosingConnection: sink.OnClosingConnection(); break;
+    case platform::kEventConnectionClosed: sink.OnConnectionClosed(); break;
+    default: break;
   }
 }
 
