@@ -18,6 +18,11 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::string ProxyLine(uint16_t port) {
+  return "# proxy on 127.0.0.1:" + std::to_string(port) +
+         " (CONNECT host:443 and http://host/ for the emulated hosts)";
+}
+
 namespace {
 
 // The Host header as sent, port included, in lower case; "-" without one.
