@@ -12,9 +12,6 @@
 namespace onlineupload::sandbox {
 namespace {
 
-// The longest request head taken, its blank line included, however its bytes arrive; a longer
-// one is answered 431. Room for a header carrying one of the hostile mode's 64 KiB values.
-constexpr size_t kMaxHeadBytes = 128 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 // Memory set aside for a body up front: large uploads grow without copying, and a Content-Length
 // that lies cannot claim more than this before any byte arrives.
@@ -82,13 +79,13 @@ ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
     while (pending.starts_with("\r\n")) pending.erase(0, 2);
     const size_t end = pending.find("\r\n\r\n");
     if (end != std::string::npos) {
-      if (end + 4 > kMaxHeadBytes) return HeadRead::kTooLarge;
+      if (end + 4 > kMaxRequestHeadBytes) return HeadRead::kTooLarge;
       head = pending.substr(0, end);
       pending.erase(0, end + 4);
       return HeadRead::kComplete;
     }
     // No blank line within the limit: whatever follows, the head is too long.
-    if (pending.size() >= kMaxHeadBytes) return HeadRead::kTooLarge;
+    if (pending.size() >= kMaxRequestHeadBytes) return HeadRead::kTooLarge;
     if (idle != nullptr && pending.empty()) idle->store(IdleClockNow());
     const long n = stream.Read(chunk, sizeof chunk);
     if (idle != nullptr) idle->store(kBusy);
@@ -234,7 +231,7 @@ ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& reque
     if (const ChunkedRead read = takeLine(line); read != ChunkedRead::kComplete) return read;
     if (line.empty()) return ChunkedRead::kComplete;
     bytes += line.size();
-    if (bytes > kMaxHeadBytes || line.find(':') == std::string::npos)
+    if (bytes > kMaxRequestHeadBytes || line.find(':') == std::string::npos)
       return ChunkedRead::kMalformed;
   }
 }
@@ -314,7 +311,7 @@ bool ConnectionSession::ServeOne() {
                                : "the request head ended early");
       return false;
     case HeadRead::kTooLarge:
-      request.raw = pending.substr(0, kMaxHeadBytes);
+      request.raw = pending.substr(0, kMaxRequestHeadBytes);
       Refuse(request, 431, "request head too large");
       return false;
     case HeadRead::kComplete:
