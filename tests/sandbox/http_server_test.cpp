@@ -387,20 +387,34 @@ TEST_F(HttpServerTest, DropFaultClosesAfterThatManyBodyBytes) {
   EXPECT_FALSE(r.bodyComplete);
 }
 
-TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
-  HttpServer server{HttpServer::Options{}};
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
+// A started server that answers with Echo.
+std::unique_ptr<HttpServer> EchoServer(const HttpServer::Options& options) {
+  auto server = std::make_unique<HttpServer>(options);
+  server->SetHandler(Echo);
+  EXPECT_TRUE(server->Start());
+  return server;
+}
+
+// A client whose upload the server stalls after two body bytes: recorded, never answered.
+std::unique_ptr<RawClient> StalledClient(HttpServer& server) {
   Fault fault;
   fault.kind = Fault::Kind::kStall;
   fault.bytes = 2;
   server.InjectFault("/upload", fault);
-  const auto client = RawClient::Connect(server.Port());
+  auto client = RawClient::Connect(server.Port());
+  EXPECT_TRUE(client && client->Send(kUpload));
+  EXPECT_TRUE(server.WaitForRequests(1, 3000));
+  EXPECT_TRUE(client && !client->ReadResponse(300));
+  return client;
+}
+
+TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
+  HttpServer server{HttpServer::Options{}};
+  server.SetHandler(Echo);
+  ASSERT_TRUE(server.Start());
+  const auto client = StalledClient(server);
   ASSERT_TRUE(client);
-  ASSERT_TRUE(client->Send(kUpload));
-  ASSERT_TRUE(server.WaitForRequests(1, 3000));
   EXPECT_EQ(server.Requests()[0].bodyLength, 2u);
-  EXPECT_FALSE(client->ReadResponse(300));
   server.Stop();  // must not hang on the stalled connection
   EXPECT_TRUE(client->ClosedWithin(3000));
 }
@@ -409,21 +423,9 @@ TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
 TEST(HttpServerStall, AStallEndsWhenTheClientClosesAndFreesItsPlace) {
   HttpServer::Options options;
   options.maxConnections = 1;
-  HttpServer server(options);
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
-  Fault fault;
-  fault.kind = Fault::Kind::kStall;
-  fault.bytes = 2;
-  server.InjectFault("/upload", fault);
-  {
-    const auto stalled = RawClient::Connect(server.Port());
-    ASSERT_TRUE(stalled);
-    ASSERT_TRUE(stalled->Send(kUpload));
-    ASSERT_TRUE(server.WaitForRequests(1, 3000));
-    EXPECT_FALSE(stalled->ReadResponse(300));
-  }
-  const auto next = ExchangeOnce(server.Port(), "GET /next HTTP/1.1\r\nHost: a\r\n\r\n");
+  const auto server = EchoServer(options);
+  ASSERT_TRUE(StalledClient(*server));  // closed again at once
+  const auto next = ExchangeOnce(server->Port(), "GET /next HTTP/1.1\r\nHost: a\r\n\r\n");
   ASSERT_TRUE(next);
   EXPECT_EQ(next->body, "GET /next ");
 }
@@ -494,9 +496,7 @@ class LimitedThreads {
 TEST(HttpServerIdleTimeOut, ASilentConnectionIsClosedASlowOneIsNot) {
   HttpServer::Options options;
   options.idleTimeoutMs = 300;
-  HttpServer server(options);
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
+  const auto server = EchoServer(options);
   struct Case {
     const char* sent;
     int status;  // 0: closed without an answer
@@ -510,7 +510,7 @@ TEST(HttpServerIdleTimeOut, ASilentConnectionIsClosedASlowOneIsNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);
-    const auto client = RawClient::Connect(server.Port());
+    const auto client = RawClient::Connect(server->Port());
     ASSERT_TRUE(client);
     ASSERT_TRUE(client->Send(c.sent));
     if (std::string_view(c.sent).ends_with("\r\n\r\n")) {
@@ -524,7 +524,7 @@ TEST(HttpServerIdleTimeOut, ASilentConnectionIsClosedASlowOneIsNot) {
     }
     EXPECT_TRUE(client->ClosedWithin(3000));
   }
-  const auto slow = RawClient::Connect(server.Port());
+  const auto slow = RawClient::Connect(server->Port());
   ASSERT_TRUE(slow);
   ASSERT_TRUE(slow->Send("POST /up HTTP/1.1\r\nHost: a\r\nContent-Length: 8\r\n\r\n"));
   for (char c : std::string("01234567")) {
@@ -550,18 +550,16 @@ TEST(HttpServerConnectionCap, ManyIdleConnectionsDoNotStopServiceForARealClient)
     HttpServer::Options options;
     options.maxConnections = c.cap;
     options.startThread = threads.Starter();
-    HttpServer server(options);
-    server.SetHandler(Echo);
-    ASSERT_TRUE(server.Start());
+    const auto server = EchoServer(options);
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 12; ++i) {
-      idle.push_back(RawClient::Connect(server.Port()));
+      idle.push_back(RawClient::Connect(server->Port()));
       ASSERT_TRUE(idle.back());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const auto start = std::chrono::steady_clock::now();
     const auto response =
-        ExchangeOnce(server.Port(), "GET /real HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+        ExchangeOnce(server->Port(), "GET /real HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
     ASSERT_TRUE(response);
     EXPECT_EQ(response->body, "GET /real ");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
@@ -575,19 +573,17 @@ TEST(HttpServerThreadStart, AFailedThreadStartLeavesTheServerRunning) {
   LimitedThreads threads(8, 3);
   HttpServer::Options options;
   options.startThread = threads.Starter();
-  HttpServer server(options);
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
+  const auto server = EchoServer(options);
   for (int i = 0; i < 3; ++i) {
-    const auto refused = RawClient::Connect(server.Port());
+    const auto refused = RawClient::Connect(server->Port());
     ASSERT_TRUE(refused);
     ASSERT_TRUE(refused->Send("GET /refused HTTP/1.1\r\nHost: a\r\n\r\n"));
     EXPECT_TRUE(refused->ClosedWithin(3000));
   }
-  const auto response = ExchangeOnce(server.Port(), "GET /served HTTP/1.1\r\nHost: a\r\n\r\n");
+  const auto response = ExchangeOnce(server->Port(), "GET /served HTTP/1.1\r\nHost: a\r\n\r\n");
   ASSERT_TRUE(response);
   EXPECT_EQ(response->body, "GET /served ");
-  EXPECT_TRUE(server.Requests().size() == 1 && server.Requests()[0].path == "/served");
+  EXPECT_TRUE(server->Requests().size() == 1 && server->Requests()[0].path == "/served");
 }
 
 // TLS
@@ -715,14 +711,12 @@ TEST(TlsIdleTimeOut, AHandshakeNeverStartedAndAHalfRequestAreClosed) {
   options.certificateFile = certificates->CertificateFile();
   options.keyFile = certificates->KeyFile();
   options.idleTimeoutMs = 300;
-  HttpServer server(options);
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
-  const auto silent = RawClient::Connect(server.Port());
+  const auto server = EchoServer(options);
+  const auto silent = RawClient::Connect(server->Port());
   ASSERT_TRUE(silent);
   EXPECT_TRUE(silent->ClosedWithin(3000));
   const auto half =
-      RawClient::ConnectTls(server.Port(), certificates->CaFile(), "www.facebook.com");
+      RawClient::ConnectTls(server->Port(), certificates->CaFile(), "www.facebook.com");
   ASSERT_TRUE(half);
   ASSERT_TRUE(half->Send("GET / HTTP/1.1\r\nHo"));
   const auto answer = half->ReadResponse(3000);

@@ -8,12 +8,16 @@ program=$1
 out=$(mktemp)
 err=$(mktemp)
 trap 'kill "$pid" 2>/dev/null || true; rm -f "$out" "$err"' EXIT
-"$program" >"$out" 2>"$err" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^export ONLINEUPLOAD_CA_BUNDLE=' "$out" 2>/dev/null && break
-  sleep 0.1
-done
+# Starts the program with the options given and waits for the end of what it prints.
+start() {
+  "$program" "$@" >"$out" 2>"$err" &
+  pid=$!
+  for _ in $(seq 1 100); do
+    grep -q '^# stop with Ctrl-C' "$out" 2>/dev/null && break
+    sleep 0.1
+  done
+}
+start
 connect_to=$(sed -n 's/^export ONLINEUPLOAD_CONNECT_TO=//p' "$out")
 ca=$(sed -n 's/^export ONLINEUPLOAD_CA_BUNDLE=//p' "$out")
 data=$(sed -n 's/^# HTTPS on .*, data in //p' "$out")
@@ -103,12 +107,7 @@ wait "$pid"
 # The serving limits are options: with --max-connections 2 taken by two silent connections a
 # client with a request is still answered (one of them gives its place up), and --idle-timeout 1
 # closes the other after about a second.
-"$program" --idle-timeout 1 --max-connections 2 >"$out" 2>"$err" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^# HTTPS on ' "$out" 2>/dev/null && break
-  sleep 0.1
-done
+start --idle-timeout 1 --max-connections 2
 http_port=$(sed -n 's/^# HTTPS on .*, HTTP on 127.0.0.1:\([0-9]*\),.*/\1/p' "$out")
 python3 - "$http_port" <<'EOF_PY' || { echo "an idle connection was not closed after --idle-timeout 1"; exit 1; }
 import socket, subprocess, sys, time
