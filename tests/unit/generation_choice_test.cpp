@@ -32,7 +32,8 @@ bool StoredSignInTaken(IOnlineUploader& uploader) {
 }
 
 struct Service {
-  char letter;  // its place in a case's expectation
+  char letter;             // its place in a case's expectation
+  const char* exportName;  // after Create or Release
   const char* setting;
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
@@ -40,13 +41,14 @@ struct Service {
 };
 
 const Service kServices[] = {
-    {'D', "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader, ReleaseDailyMoUploader,
-     AuthorizeUrlGiven},
-    {'F', "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader, ReleaseFacebookUploader,
-     AuthorizeUrlGiven},
-    {'V', "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader, StoredSignInTaken},
-    {'Y', "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader, ReleaseYouTubeUploader,
-     AuthorizeUrlGiven},
+    {'D', "DailyMoUploader", "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader,
+     ReleaseDailyMoUploader, AuthorizeUrlGiven},
+    {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
+     ReleaseFacebookUploader, AuthorizeUrlGiven},
+    {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
+     StoredSignInTaken},
+    {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
+     ReleaseYouTubeUploader, AuthorizeUrlGiven},
 };
 
 // Every operation of an uploader that is not there answers a failure and writes nothing.
@@ -106,11 +108,12 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
-TEST_P(GenerationChoiceTest, CreateMakesTheChosenUploaderAndReleaseTakesIt) {
-  const Case& c = GetParam();
+// Creates and releases each service's uploader under the case's settings, through the given
+// create and release functions (in kServices order).
+void CheckCase(const Case& c, const Service* services) {
   ScopedVariable global("ONLINEUPLOAD_API", c.global);
   for (size_t i = 0; i < std::size(kServices); ++i) {
-    const Service& service = kServices[i];
+    const Service& service = services[i];
     const auto own = c.own.find(service.letter);
     ScopedVariable setting(service.setting, own != c.own.end()
                                                 ? std::optional<std::string>(own->second)
@@ -127,6 +130,38 @@ TEST_P(GenerationChoiceTest, CreateMakesTheChosenUploaderAndReleaseTakesIt) {
     service.release(uploader);
   }
 }
+
+TEST_P(GenerationChoiceTest, CreateMakesTheChosenUploaderAndReleaseTakesIt) {
+  CheckCase(GetParam(), kServices);
+}
+
+#if defined(_WIN32)
+// The same cases through the export table of the DLL that ONLINEUPLOAD_TEST_DLL names (its own
+// test run sets it).
+TEST(GenerationChoiceThroughTheDll, EveryCase) {
+  wchar_t path[1024];
+  const DWORD length = GetEnvironmentVariableW(L"ONLINEUPLOAD_TEST_DLL", path, 1024);
+  if (length == 0 || length >= 1024) GTEST_SKIP() << "ONLINEUPLOAD_TEST_DLL names no DLL";
+  const HMODULE library = LoadLibraryW(path);
+  ASSERT_NE(library, nullptr) << GetLastError();
+  Service services[std::size(kServices)];
+  for (size_t i = 0; i < std::size(kServices); ++i) {
+    const std::string name = kServices[i].exportName;
+    services[i] = kServices[i];
+    services[i].create = reinterpret_cast<IOnlineUploader* (*)(UploadProgress*)>(
+        reinterpret_cast<void*>(GetProcAddress(library, ("Create" + name).c_str())));
+    services[i].release = reinterpret_cast<void (*)(IOnlineUploader*)>(
+        reinterpret_cast<void*>(GetProcAddress(library, ("Release" + name).c_str())));
+    ASSERT_TRUE(services[i].create && services[i].release) << name;
+  }
+  ScopedVariable noNetwork("ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckCase(c, services);
+  }
+  FreeLibrary(library);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Settings, GenerationChoiceTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
