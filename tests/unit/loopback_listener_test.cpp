@@ -91,6 +91,8 @@ TEST_F(LoopbackListenerTest, WhatIsNotItsSignInsRedirectIsRefusedAndItKeepsWaiti
       {"the state on another path", get("/callback?code=c&state=" + kState), 404, ""},
       {"an absolute target", get("http://127.0.0.1/?code=c&state=" + kState), 400, ""},
       {"no HTTP", "hello\r\n\r\n", 400, ""},
+      {"a control character in the target", get("/?code=a\x01b&state=" + kState), 400, ""},
+      {"a byte beyond ASCII in the target", get("/?code=caf\xc3\xa9&state=" + kState), 400, ""},
   };
   for (const Case& c : cases) {
     const LoopbackReply reply = ExchangeWithLoopback("127.0.0.1", port, c.request);

@@ -28,6 +28,15 @@ std::string Decoded(std::string_view text) {
   return out;
 }
 
+// Printable ASCII without spaces, as a browser sends a target (it percent-encodes the rest).
+bool PlainAscii(std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7f) return false;
+  }
+  return true;
+}
+
 // The answer's fixed header lines: nothing cached, no address of the sign-in passed on.
 constexpr std::string_view kFixedHeaders =
     "Cache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nConnection: close\r\n";
@@ -44,7 +53,7 @@ LoopbackRequest ParseRequestLine(std::string_view head) {
   const std::string_view version = line.substr(lastSpace + 1);
   const std::string_view target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
   if ((version != "HTTP/1.1" && version != "HTTP/1.0") || target.empty() || target[0] != '/' ||
-      target.find(' ') != std::string_view::npos)
+      !PlainAscii(target))
     return request;
   const size_t question = target.find('?');
   request.method = std::string(line.substr(0, firstSpace));

@@ -9,7 +9,8 @@
 namespace onlineupload::platform {
 
 struct LoopbackRequest {
-  bool valid = false;  // an HTTP/1.x request line with a target in origin form
+  // An HTTP/1.x request line with a target in origin form of printable ASCII, no spaces.
+  bool valid = false;
   std::string method;
   std::string path;   // the target before "?"
   std::string query;  // after "?", as sent
