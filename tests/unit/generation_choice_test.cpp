@@ -7,7 +7,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
+#include "onlineupload/default_api.h"
 #include "onlineupload/onlineupload.h"
 #include "support/recording_sink.h"
 #include "support/scoped_variable.h"
@@ -83,13 +85,14 @@ struct Case {
   const char* name;
   std::optional<std::string> global;  // ONLINEUPLOAD_API
   std::map<char, std::string> own;    // a service's own setting, by letter
-  const char* expected;               // per service D F V Y: C classic, M missing
+  // Per service D F V Y: C classic, M missing, B the build's default (ONLINEUPLOAD_DEFAULT_API).
+  const char* expected;
 };
 
 const Case kCases[] = {
-    {"NothingSetIsClassic", std::nullopt, {}, "CCCC"},
+    {"NothingSetIsTheBuildsDefault", std::nullopt, {}, "BBBB"},
     {"ClassicEverywhere", "classic", {}, "CCCC"},
-    {"EmptyGlobalIsTheDefault", "", {}, "CCCC"},
+    {"EmptyGlobalIsTheBuildsDefault", "", {}, "BBBB"},
     {"UnknownGlobalFailsEveryService", "bogus", {}, "MMMM"},
     {"ValuesAreExactWords", "Classic", {}, "MMMM"},
     {"CurrentBeforeAnyTodaysUploaderIsMissing", "current", {}, "MMMM"},
@@ -108,6 +111,13 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
+// A case's letter for one service, the build's default spelled out (no service has a today's
+// uploader yet, so current is missing everywhere).
+char Expected(char letter) {
+  if (letter != 'B') return letter;
+  return std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'M';
+}
+
 // Creates and releases each service's uploader under the case's settings, through the given
 // create and release functions (in kServices order).
 void CheckCase(const Case& c, const Service* services) {
@@ -122,7 +132,7 @@ void CheckCase(const Case& c, const Service* services) {
     RecordingSink sink;
     IOnlineUploader* uploader = service.create(&sink);
     ASSERT_NE(uploader, nullptr);
-    if (c.expected[i] == 'C') {
+    if (Expected(c.expected[i]) == 'C') {
       EXPECT_TRUE(service.answersAsClassic(*uploader));
     } else {
       ExpectFailsEveryOperation(*uploader, sink);
