@@ -25,11 +25,16 @@ using platform::ConvertWideToNarrow;
 
 constexpr size_t kAuthorizeUrlCapacity = 320;
 
-// JSON encoders may write "/" as "\/"; addresses are used with plain slashes.
-std::string UndoEscapedSlashes(std::string text) {
-  for (size_t at = text.find("\\/"); at != std::string::npos; at = text.find("\\/", at + 1))
-    text.replace(at, 2, "/");
-  return text;
+// JSON encoders may write "/" as "\/"; addresses are used with plain slashes. One pass, so a long
+// answer costs its length.
+std::string UndoEscapedSlashes(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '/') ++at;
+    plain += text[at];
+  }
+  return plain;
 }
 
 }  // namespace
