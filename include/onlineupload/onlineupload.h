@@ -134,7 +134,7 @@ class IOnlineUploader {
   /* The sign-in page's address into a buffer of at least 320 characters: at most 320 characters
      are copied and the rest is zero-filled, so a 320-character address has no terminator (give
      321 characters, zeroed). 0 for a null buffer. Vimeo asks the service for a request token
-     first. */
+     first, and answers 0 with an empty buffer for an address of 320 characters or more. */
   virtual OU_FLAG OU_CALL GetAuthorizeUrl(OU_WCHAR* buffer) = 0;
   /* Offer every address the browser reaches (YouTube: every page title). 0: not the service's
      answer, keep browsing. 1: consumed; *signedIn is 1 when access was allowed (the tokens are
@@ -148,9 +148,10 @@ class IOnlineUploader {
      flag (1 success); Facebook answers E_FAIL and Vimeo 0, both with no categories. */
   virtual OU_STATUS OU_CALL LoadCategories() = 0;
   virtual int32_t OU_CALL GetCategoryCount() = 0;
-  /* Copy category index's id or name into a buffer of at least 4096 characters (bounded like
-     GetAuthorizeUrl: zero-filled, no terminator at 4096 characters). E_FAIL for an index at or
-     beyond the count (Facebook: always; Vimeo answers 0 and writes nothing). */
+  /* Copy category index's id or name into a buffer of at least 4096 characters, terminated and
+     zero-filled: a category whose id or name has 4096 characters or more is left out of the
+     list. E_FAIL for an index at or beyond the count (Facebook: always; Vimeo answers 0 and
+     writes nothing). */
   virtual OU_STATUS OU_CALL GetCategoryId(uint32_t index, OU_WCHAR* buffer) = 0;
   virtual OU_STATUS OU_CALL GetCategoryName(uint32_t index, OU_WCHAR* buffer) = 0;
   /* The scope granted with the last token; null on Facebook and YouTube. */
