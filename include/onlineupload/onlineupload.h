@@ -113,8 +113,9 @@ class IOnlineUploader {
      and the profile's duration (after sign-in). Flag result; both pointers must be valid. */
   virtual OU_FLAG OU_CALL GetUploadLimits(double* maxBytes, double* maxSeconds) = 0;
   /* Prepares the service and starts the upload thread; 1 once the thread runs, 0 when a
-     preparation step failed (no upload address or ticket, no temporary file). Tags, category and
-     privacy mean what each service makes of them. */
+     preparation step failed (no upload address or ticket, no temporary file) or no thread could
+     be started (no OnUploadComplete follows a 0). Tags, category and privacy mean what each
+     service makes of them. */
   virtual OU_FLAG OU_CALL Upload(const OU_WCHAR* title, const OU_WCHAR* description,
                                  const OU_WCHAR* tags, const OU_WCHAR* category,
                                  const OU_WCHAR* privacy, const OU_WCHAR* filePath) = 0;
@@ -129,7 +130,8 @@ class IOnlineUploader {
      Some services write nothing when there is no address, so clear the buffer first. */
   virtual void OU_CALL GetVideoUrl(OU_WCHAR* buffer) = 0;
   /* Blocks until the upload thread ends; its status (0 success, E_UPLOAD_CANCELLED, a transport
-     status), or 0 when no upload was started. */
+     status), or 0 when no upload was started (E_FAIL when the last Upload's thread could not
+     start). From inside OnUploadComplete it returns that upload's status at once. */
   virtual OU_STATUS OU_CALL WaitForUpload() = 0;
   /* The sign-in page's address into a buffer of at least 320 characters: at most 320 characters
      are copied and the rest is zero-filled, so a 320-character address has no terminator (give

@@ -1,4 +1,5 @@
-// upload_thread.cpp - one background upload: posts the request, stores the outcome, reports the end.
+// upload_thread.cpp - one background upload: posts the request, stores the outcome, reports the
+// end.
 #include "core/upload_thread.h"
 
 #include <utility>
@@ -8,6 +9,12 @@
 #include "net/post_context.h"
 
 namespace onlineupload {
+namespace {
+
+// The upload whose Run this thread is executing; only ever compared, never followed.
+thread_local const UploadThread* runningHere = nullptr;
+
+}  // namespace
 
 UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
                            bool relayed)
@@ -19,10 +26,12 @@ UploadThread::~UploadThread() {
 }
 
 int32_t UploadThread::Run() {
+  runningHere = this;
   PostContext context(sink, abandonment);
   MultipartPoster poster;
-  int32_t status = poster.Post(context, *request, resultTarget);
+  const int32_t status = poster.Post(context, *request, resultTarget);
   resultTarget[0] = status;
+  storedStatus = status;
   {
     std::lock_guard<std::mutex> lock(responseMutex);
     // The poster's text holds no zero byte; it moves over, so the answer lives once.
@@ -35,7 +44,12 @@ int32_t UploadThread::Run() {
   return status;
 }
 
-int32_t UploadThread::Wait() { return WaitThread(kStatusFail); }
+// On the upload thread (a host waiting inside its OnUploadComplete) there is nothing to wait for:
+// the status is the one stored before the host was told.
+int32_t UploadThread::Wait() {
+  if (runningHere == this) return storedStatus;
+  return WaitThread(kStatusFail);
+}
 
 bool UploadThread::Start() { return StartThread(); }
 

@@ -158,7 +158,8 @@ OU_FLAG DailyMoUploader::GetUploadLimits(double* maxBytes, double* maxSeconds) {
 }
 
 // Upload returns 1 once the thread runs, whatever the preparation found: a missing upload
-// address surfaces as the transfer's failure. Only a second upload while one runs is refused.
+// address surfaces as the transfer's failure. Only a second upload while one runs, and one whose
+// thread cannot start (no completion would come), are refused.
 OU_FLAG DailyMoUploader::Upload(const OU_WCHAR* newTitle, const OU_WCHAR* newDescription,
                                 const OU_WCHAR* newTags, const OU_WCHAR* newCategory,
                                 const OU_WCHAR* newPrivacy, const OU_WCHAR* filePath) {
@@ -175,8 +176,7 @@ OU_FLAG DailyMoUploader::Upload(const OU_WCHAR* newTitle, const OU_WCHAR* newDes
     RequestUploadAddress();
     SetUploadAddress();
     request.AddFilePart(u"file", FromAbi(filePath), u"application/octet-stream");
-    StartUploadThread(static_cast<BackgroundUploadProgress*>(this));
-    return kFlagTrue;
+    return StartUploadThread(static_cast<BackgroundUploadProgress*>(this)) ? kFlagTrue : kFlagFalse;
   });
 }
 

@@ -228,8 +228,7 @@ OU_FLAG VimeoUploader::Upload(const OU_WCHAR* titleText, const OU_WCHAR* descrip
     request.AddFormField("ticket_id", ticketId);
     request.AddFormField("chunk_id", "0");
     request.AddFilePart(u"file_data", filePath, u"application/octet-stream");
-    StartUploadThread(static_cast<BackgroundUploadProgress*>(this));
-    return kFlagTrue;
+    return StartUploadThread(static_cast<BackgroundUploadProgress*>(this)) ? kFlagTrue : kFlagFalse;
   });
 }
 
