@@ -1,7 +1,8 @@
-// upload_thread.cpp - one background upload: posts the request, stores the outcome, reports the
-// end.
+// upload_thread.cpp - one background upload: posts the request, stores the outcome, reports the end.
 #include "core/upload_thread.h"
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include "base/status.h"
@@ -11,14 +12,20 @@
 namespace onlineupload {
 namespace {
 
-// The upload whose Run this thread is executing; only ever compared, never followed.
-thread_local const UploadThread* runningHere = nullptr;
+// Every upload thread object has a number of its own (an address could be reused by the next
+// one); this is the number of the upload whose Run this thread executes, 0 for none.
+std::atomic<uint64_t> lastSerial{0};
+thread_local uint64_t runningHere = 0;
 
 }  // namespace
 
 UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
                            bool relayed)
-    : request(request), resultTarget(resultTarget), sink(sink), relayed(relayed) {}
+    : request(request),
+      resultTarget(resultTarget),
+      sink(sink),
+      relayed(relayed),
+      serial(lastSerial.fetch_add(1) + 1) {}
 
 UploadThread::~UploadThread() {
   Abandon();
@@ -26,7 +33,7 @@ UploadThread::~UploadThread() {
 }
 
 int32_t UploadThread::Run() {
-  runningHere = this;
+  runningHere = serial;
   PostContext context(sink, abandonment);
   MultipartPoster poster;
   const int32_t status = poster.Post(context, *request, resultTarget);
@@ -47,7 +54,7 @@ int32_t UploadThread::Run() {
 // On the upload thread (a host waiting inside its OnUploadComplete) there is nothing to wait for:
 // the status is the one stored before the host was told.
 int32_t UploadThread::Wait() {
-  if (runningHere == this) return storedStatus;
+  if (runningHere == serial) return storedStatus;
   return WaitThread(kStatusFail);
 }
 

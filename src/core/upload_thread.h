@@ -49,6 +49,7 @@ class UploadThread : public Thread {
   std::shared_ptr<platform::HttpCancellation> abandonment =
       std::make_shared<platform::HttpCancellation>();
   std::atomic<bool> completionDelivered{false};
+  const uint64_t serial;               // tells this upload's thread from others
   int32_t storedStatus = kStatusFail;  // written and read on the upload thread only
   mutable std::mutex responseMutex;
   std::string responseText;
