@@ -1,0 +1,26 @@
+// session_endpoint.h - what the three upload session dialects' endpoints share: the answer that
+// ends a session, and how a store result reads as an HTTP status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sandbox/server/http_server.h"
+#include "sandbox/sessions/upload_session_store.h"
+
+namespace onlineupload::sandbox {
+
+// The service's answer once a session holds every byte (e.g. the new video's resource); the
+// endpoint answers it as given.
+using SessionCompletion = std::function<Response(const UploadSessionState& session)>;
+
+// The status a failed append answers: 409 wrong offset, 400 past the length, 404 unknown, 410
+// gone, 507 not stored; nullopt when it was stored.
+std::optional<int> AppendFailureStatus(UploadSessionStore::Append result);
+
+// A status answer with a short text body, or with a JSON body when json is set.
+Response SessionStatus(int status, std::string_view text, bool json = false);
+
+}  // namespace onlineupload::sandbox
