@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <chrono>
 #include <future>
 #include <string>
@@ -35,11 +37,12 @@ const char* DialectName(SessionDialect dialect) {
   return "?";
 }
 
-sandbox::Fault StatusFault(int status) {
+sandbox::Fault StatusFault(int status,
+                           std::string body = "{\"error\":{\"message\":\"refused\",\"code\":100}}") {
   sandbox::Fault fault;
   fault.kind = sandbox::Fault::Kind::kStatus;
   fault.status = status;
-  fault.body = "{\"error\":{\"message\":\"refused\",\"code\":100}}";
+  fault.body = std::move(body);
   return fault;
 }
 
@@ -48,7 +51,10 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
   ResumableTransferTest()
       : servers({SessionEndpoints::kHost}), endpoints(files.Path() + "/sessions"),
         content(testing::RandomContent(kFileSize, 21)) {
-    servers.SetHandler([this](const sandbox::Request& request) { return endpoints.Handle(request); });
+    servers.SetHandler([this](const sandbox::Request& request) {
+      if (busyAnswers.fetch_sub(1) > 0) return BusyAnswer();
+      return endpoints.Handle(request);
+    });
     session.dialect = GetParam();
     session.url = endpoints.NewSession(GetParam(), kFileSize);
     session.filePath = platform::ConvertUtf8ToWide(files.WriteFile("clip.mp4", content));
@@ -97,6 +103,15 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
     });
   }
 
+  // 429 with the service's own wait.
+  static sandbox::Response BusyAnswer() {
+    sandbox::Response response;
+    response.status = 429;
+    response.headers.push_back({"Retry-After", "7"});
+    return response;
+  }
+
+  std::atomic<int> busyAnswers{0};  // answered before the session's own answers
   testing::TemporaryDirectory files;
   testing::LocalServers servers;
   SessionEndpoints endpoints;
@@ -118,7 +133,9 @@ TEST_P(ResumableTransferTest, CompletesInOneStreamingRequest) {
   ASSERT_FALSE(sink.Progress().empty());
   EXPECT_EQ(sink.Progress().back().fileBytesSent, kFileSize);
   EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{kStatusOk});
-  if (GetParam() == SessionDialect::kGraph) EXPECT_NE(answer.find("\"h\":\"2:"), std::string::npos);
+  if (GetParam() == SessionDialect::kGraph) {
+    EXPECT_NE(answer.find("\"h\":\"2:"), std::string::npos);
+  }
 }
 
 // The cut comes from the upload thread's point of view: one completion, the bar never past the
@@ -150,6 +167,36 @@ TEST_P(ResumableTransferTest, GoesOnAfterTwoServerErrorsWithGrowingWaits) {
   EXPECT_EQ(endpoints.Completions(), 1);
   EXPECT_EQ(waits, (std::vector<uint32_t>{10, 20}));
   EXPECT_EQ(RequestCount(), 4u);  // refused transfer, refused query, query, transfer
+}
+
+TEST_P(ResumableTransferTest, WaitsAsLongAsRetryAfterSays) {
+  busyAnswers = 1;
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(waits, std::vector<uint32_t>{7000});
+  EXPECT_EQ(Stored(), content);
+}
+
+// Each service's own "try later" among its 4xx answers.
+TEST_P(ResumableTransferTest, TakesTheServicesPassingRefusalsForFailuresThatPass) {
+  const std::vector<std::pair<int, std::string>> refusals = [&]() {
+    switch (GetParam()) {
+      case SessionDialect::kGoogle:
+        return std::vector<std::pair<int, std::string>>{
+            {403, R"({"error": {"errors": [{"reason": "rateLimitExceeded"}], "code": 403}})"},
+            {403, R"({"error": {"errors": [{"reason": "userRateLimitExceeded"}], "code": 403}})"}};
+      case SessionDialect::kGraph:
+        return std::vector<std::pair<int, std::string>>{
+            {400, R"({"error":{"message":"x","code":2}})"},
+            {400, R"({"error":{"message":"x","code":17}})"},
+            {400, R"({"error":{"message":"x","code":190,"is_transient":true}})"}};
+      case SessionDialect::kTus: break;
+    }
+    return std::vector<std::pair<int, std::string>>{};
+  }();
+  for (const auto& [status, body] : refusals) InjectTransferFault(StatusFault(status, body));
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(waits.size(), refusals.size());
+  EXPECT_EQ(Stored(), content);
 }
 
 TEST_P(ResumableTransferTest, EndsWithTheStatusOfARefusal) {
