@@ -11,7 +11,8 @@ std::optional<CutOption> ParseCutOption(std::string_view text) {
   if (colon == std::string_view::npos || !text.starts_with('/')) return std::nullopt;
   const std::string_view digits = text.substr(colon + 1);
   CutOption cut;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cut.bytes);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), cut.bytes);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
     return std::nullopt;
   cut.pathPrefix = std::string(text.substr(0, colon));

@@ -18,8 +18,7 @@ struct ContentRange {
 std::optional<uint64_t> Number(std::string_view text) {
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty())
-    return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
 }
 
@@ -66,8 +65,8 @@ Response Progress(UploadSessionStore& store, std::string_view id,
 
 }  // namespace
 
-Response AnswerGoogleSession(UploadSessionStore& store, std::string_view id,
-                             const Request& request, const SessionCompletion& complete) {
+Response AnswerGoogleSession(UploadSessionStore& store, std::string_view id, const Request& request,
+                             const SessionCompletion& complete) {
   const std::optional<UploadSessionState> session = store.Find(id);
   if (!session) return SessionStatus(404, "Not Found", true);
   if (session->gone) return SessionStatus(410, "Gone", true);
@@ -75,10 +74,9 @@ Response AnswerGoogleSession(UploadSessionStore& store, std::string_view id,
   const std::string* header = request.Find("Content-Range");
   if (header == nullptr && session->length == 0) return Progress(store, id, complete);
   // Without Content-Range the body is the whole file.
-  std::optional<ContentRange> range =
-      header ? ParseContentRange(*header)
-             : std::optional<ContentRange>(ContentRange{false, 0, session->length - 1,
-                                                        session->length});
+  std::optional<ContentRange> range = header ? ParseContentRange(*header)
+                                             : std::optional<ContentRange>(ContentRange{
+                                                   false, 0, session->length - 1, session->length});
   if (!range || range->total != session->length)
     return SessionStatus(400, "Failed to parse Content-Range header.", true);
   if (range->statusQuery) return Progress(store, id, complete);

@@ -9,7 +9,7 @@
 namespace onlineupload::sandbox {
 
 // Answers a PUT to session id (any other method: 405).
-Response AnswerGoogleSession(UploadSessionStore& store, std::string_view id,
-                             const Request& request, const SessionCompletion& complete);
+Response AnswerGoogleSession(UploadSessionStore& store, std::string_view id, const Request& request,
+                             const SessionCompletion& complete);
 
 }  // namespace onlineupload::sandbox

@@ -28,8 +28,8 @@ std::optional<uint64_t> FileOffsetOf(const Request& request) {
 
 }  // namespace
 
-Response AnswerGraphSession(UploadSessionStore& store, std::string_view id,
-                            const Request& request, const SessionCompletion& complete) {
+Response AnswerGraphSession(UploadSessionStore& store, std::string_view id, const Request& request,
+                            const SessionCompletion& complete) {
   const std::optional<UploadSessionState> session = store.Find(id);
   if (!session) return SessionStatus(404, "Unknown upload session", true);
   if (session->gone) return SessionStatus(410, "The upload session has expired", true);

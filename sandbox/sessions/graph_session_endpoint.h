@@ -10,7 +10,7 @@ namespace onlineupload::sandbox {
 
 // Answers GET or POST for session id; complete's answer is sent once the last byte is in, and
 // a GET of a complete session answers it again.
-Response AnswerGraphSession(UploadSessionStore& store, std::string_view id,
-                            const Request& request, const SessionCompletion& complete);
+Response AnswerGraphSession(UploadSessionStore& store, std::string_view id, const Request& request,
+                            const SessionCompletion& complete);
 
 }  // namespace onlineupload::sandbox

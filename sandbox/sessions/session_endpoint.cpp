@@ -6,12 +6,18 @@ namespace onlineupload::sandbox {
 
 std::optional<int> AppendFailureStatus(UploadSessionStore::Append result) {
   switch (result) {
-    case UploadSessionStore::Append::kDone: return std::nullopt;
-    case UploadSessionStore::Append::kWrongOffset: return 409;
-    case UploadSessionStore::Append::kTooLong: return 400;
-    case UploadSessionStore::Append::kUnknown: return 404;
-    case UploadSessionStore::Append::kGone: return 410;
-    case UploadSessionStore::Append::kFailed: break;
+    case UploadSessionStore::Append::kDone:
+      return std::nullopt;
+    case UploadSessionStore::Append::kWrongOffset:
+      return 409;
+    case UploadSessionStore::Append::kTooLong:
+      return 400;
+    case UploadSessionStore::Append::kUnknown:
+      return 404;
+    case UploadSessionStore::Append::kGone:
+      return 410;
+    case UploadSessionStore::Append::kFailed:
+      break;
   }
   return 507;
 }

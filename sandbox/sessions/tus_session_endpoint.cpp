@@ -59,7 +59,8 @@ Response AnswerTusSession(UploadSessionStore& store, std::string_view id, const 
   if (!session) return Refusal(404, "no such upload");
   if (session->gone) return Refusal(410, "the upload is gone");
   const std::string* version = request.Find("Tus-Resumable");
-  if (version == nullptr || *version != kVersion) return Refusal(412, "Tus-Resumable 1.0.0 required");
+  if (version == nullptr || *version != kVersion)
+    return Refusal(412, "Tus-Resumable 1.0.0 required");
   if (request.method == "HEAD") return WithTusHeaders(Response{}, *session);
   if (request.method == "PATCH") return Patch(store, id, request, complete);
   return Refusal(405, "HEAD or PATCH");

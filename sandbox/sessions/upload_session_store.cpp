@@ -27,8 +27,9 @@ uint64_t ArrivedLength(const Request& request) {
 }
 
 bool CopyArrived(const Request& request, std::ofstream& out) {
-  if (!request.bodyFile) return static_cast<bool>(out.write(request.body.data(),
-                                                           static_cast<std::streamsize>(request.body.size())));
+  if (!request.bodyFile)
+    return static_cast<bool>(
+        out.write(request.body.data(), static_cast<std::streamsize>(request.body.size())));
   std::string piece;
   for (uint64_t at = 0; at < request.bodyFile->Size(); at += piece.size()) {
     if (!request.bodyFile->ReadAt(at, kCopyPiece, piece) || piece.empty()) return false;
@@ -63,8 +64,7 @@ std::optional<UploadSessionState> UploadSessionStore::Find(std::string_view id) 
 }
 
 UploadSessionStore::Append UploadSessionStore::Check(std::string_view id, uint64_t at,
-                                                     uint64_t length,
-                                                     UploadSessionState*& state) {
+                                                     uint64_t length, UploadSessionState*& state) {
   const auto found = sessions.find(id);
   if (found == sessions.end()) return Append::kUnknown;
   state = &found->second;

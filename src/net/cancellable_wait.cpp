@@ -34,8 +34,8 @@ bool WaitUnlessCancelled(PostContext& context, uint32_t milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   bool givenUp = context.IsCancelled();
   while (!givenUp && std::chrono::steady_clock::now() < end) {
-    const auto slice = std::min(end, std::chrono::steady_clock::now() +
-                                         std::chrono::milliseconds(kCancelQuestionMs));
+    const auto slice = std::min(
+        end, std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelQuestionMs));
     {
       std::unique_lock<std::mutex> lock(wakeup->mutex);
       wakeup->signal.wait_until(lock, slice, [&] { return wakeup->woken; });

@@ -68,8 +68,8 @@ int32_t StreamFile(PostContext& context, platform::HttpRequest& http,
       if (elapsed != 0) rate = streamed / elapsed;
       fileLeft = TicksLeft(fileSize - fileSent, rate);
       totalLeft = TicksLeft(totals.bytes - totals.sent, rate);
-      sink.OnFileProgress(path, fileSent, fileSize, fileLeft, totals.sent, totals.bytes,
-                          totalLeft, rate);
+      sink.OnFileProgress(path, fileSent, fileSize, fileLeft, totals.sent, totals.bytes, totalLeft,
+                          rate);
       lastTick = tick;
     }
     if (context.IsCancelled()) return kStatusCancelled;

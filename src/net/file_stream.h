@@ -22,9 +22,9 @@ struct FileTotals {
 
 // Where one file's stream starts and what it knows of the rate.
 struct FileStreamStart {
-  uint32_t fileSize = 0;     // the size taken when the upload began: never more is sent
-  uint32_t fileOffset = 0;   // the file is positioned there; its bytes before it count as sent
-  uint32_t* rateEstimate;    // bytes per tick; updated when the file is through
+  uint32_t fileSize = 0;    // the size taken when the upload began: never more is sent
+  uint32_t fileOffset = 0;  // the file is positioned there; its bytes before it count as sent
+  uint32_t* rateEstimate;   // bytes per tick; updated when the file is through
 };
 
 // Writes the file's bytes from start.fileOffset to its size onto http in blocks that grow or

@@ -30,8 +30,7 @@ std::optional<uint64_t> ScrapeJsonUnsigned(std::string_view text, std::string_vi
   return std::nullopt;
 }
 
-SessionExchange GraphSessionDialect::Transfer(uint64_t offset, uint64_t,
-                                              const std::string&) const {
+SessionExchange GraphSessionDialect::Transfer(uint64_t offset, uint64_t, const std::string&) const {
   return {"POST",
           {"file_offset: " + std::to_string(offset), "Content-Type: application/octet-stream"},
           true};

@@ -112,8 +112,7 @@ int32_t ResumableTransfer::Run::Loop() {
       case SessionReply::Kind::kGone:
         if (restarted || !session.restart) return attempt.status;
         restarted = true;
-        if (const int32_t failed = session.restart(session.url); failed != kStatusOk)
-          return failed;
+        if (const int32_t failed = session.restart(session.url); failed != kStatusOk) return failed;
         offset = 0;
         offsetKnown = true;
         continue;
@@ -150,9 +149,9 @@ ResumableTransfer::Attempt ResumableTransfer::Run::Exchange(const SessionExchang
     attempt.reply.kind = SessionReply::Kind::kRefused;  // a line or address that can never go
     return attempt;
   }
-  attempt.status = exchange.carriesFile ? SendFileFrom(*request)
-                                        : (request->Send("", "") ? kStatusOk
-                                                                 : platform::LastErrorStatus());
+  attempt.status = exchange.carriesFile
+                       ? SendFileFrom(*request)
+                       : (request->Send("", "") ? kStatusOk : platform::LastErrorStatus());
   if (attempt.status != kStatusOk) return attempt;
 
   uint32_t code = 0;

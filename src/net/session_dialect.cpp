@@ -15,9 +15,12 @@ std::optional<std::string> SessionAnswer::Header(std::string_view name) const {
 
 std::unique_ptr<SessionDialectRules> MakeSessionDialect(SessionDialect dialect) {
   switch (dialect) {
-    case SessionDialect::kTus: return std::make_unique<TusSessionDialect>();
-    case SessionDialect::kGraph: return std::make_unique<GraphSessionDialect>();
-    case SessionDialect::kGoogle: break;
+    case SessionDialect::kTus:
+      return std::make_unique<TusSessionDialect>();
+    case SessionDialect::kGraph:
+      return std::make_unique<GraphSessionDialect>();
+    case SessionDialect::kGoogle:
+      break;
   }
   return std::make_unique<GoogleSessionDialect>();
 }

@@ -17,9 +17,9 @@ struct SessionReply {
     kRefused,   // the service refused: the upload ends with this answer
   };
   Kind kind = Kind::kRefused;
-  uint64_t offset = 0;                  // for kOffset
+  uint64_t offset = 0;                   // for kOffset
   std::optional<uint32_t> retryAfterMs;  // the service's own wait, when it named one
-  std::optional<std::string> newUrl;    // the session moved (Google's Location on a 308)
+  std::optional<std::string> newUrl;     // the session moved (Google's Location on a 308)
 };
 
 }  // namespace onlineupload

@@ -1,8 +1,7 @@
 // resumable_memory_test.cpp - a 2 GiB file sent to an upload session, cut halfway and resumed,
 // streams through a bounded amount of memory.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,9 +42,8 @@ TEST(ResumableMemoryTest, TwoGibibytesCutAndResumedUseBoundedMemory) {
   testing::TemporaryDirectory files;
   testing::LocalServers servers({"sessions.test"}, {}, true, /*bodyLimit=*/64 * 1024);
   std::atomic<uint64_t> held{0};
-  servers.SetHandler([&held](const sandbox::Request& request) {
-    return CountingSession(request, held);
-  });
+  servers.SetHandler(
+      [&held](const sandbox::Request& request) { return CountingSession(request, held); });
   sandbox::Fault cut;
   cut.kind = sandbox::Fault::Kind::kCutAfterBytes;
   cut.bytes = kFileSize / 2;

@@ -1,18 +1,19 @@
 // resumable_transfer_test.cpp - a file sent to an upload session of each dialect: in one request,
 // resumed after a cut, through passing failures, refused, cancelled, released, resynchronised.
+#include "net/resumable_transfer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <utility>
 #include <chrono>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/status.h"
 #include "core/upload_thread.h"
-#include "net/resumable_transfer.h"
 #include "platform/codepage.h"
 #include "support/local_servers.h"
 #include "support/random_content.h"
@@ -30,15 +31,18 @@ constexpr uint32_t kFileSize = 4u << 20;
 
 const char* DialectName(SessionDialect dialect) {
   switch (dialect) {
-    case SessionDialect::kGoogle: return "Google";
-    case SessionDialect::kTus: return "Tus";
-    case SessionDialect::kGraph: return "Graph";
+    case SessionDialect::kGoogle:
+      return "Google";
+    case SessionDialect::kTus:
+      return "Tus";
+    case SessionDialect::kGraph:
+      return "Graph";
   }
   return "?";
 }
 
-sandbox::Fault StatusFault(int status,
-                           std::string body = "{\"error\":{\"message\":\"refused\",\"code\":100}}") {
+sandbox::Fault StatusFault(
+    int status, std::string body = "{\"error\":{\"message\":\"refused\",\"code\":100}}") {
   sandbox::Fault fault;
   fault.kind = sandbox::Fault::Kind::kStatus;
   fault.status = status;
@@ -49,7 +53,8 @@ sandbox::Fault StatusFault(int status,
 class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
  protected:
   ResumableTransferTest()
-      : servers({SessionEndpoints::kHost}), endpoints(files.Path() + "/sessions"),
+      : servers({SessionEndpoints::kHost}),
+        endpoints(files.Path() + "/sessions"),
         content(testing::RandomContent(kFileSize, 21)) {
     servers.SetHandler([this](const sandbox::Request& request) {
       if (busyAnswers.fetch_sub(1) > 0) return BusyAnswer();
@@ -189,7 +194,8 @@ TEST_P(ResumableTransferTest, TakesTheServicesPassingRefusalsForFailuresThatPass
             {400, R"({"error":{"message":"x","code":2}})"},
             {400, R"({"error":{"message":"x","code":17}})"},
             {400, R"({"error":{"message":"x","code":190,"is_transient":true}})"}};
-      case SessionDialect::kTus: break;
+      case SessionDialect::kTus:
+        break;
     }
     return std::vector<std::pair<int, std::string>>{};
   }();

@@ -1,10 +1,10 @@
 // cut_option_test.cpp - the sandbox program's --cut-upload value.
+#include "sandbox/cut_option.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "sandbox/cut_option.h"
 
 namespace onlineupload::sandbox {
 namespace {

@@ -61,9 +61,12 @@ class UploadSessionEndpointsTest : public ::testing::TestWithParam<Dialect> {
       return response;
     };
     switch (GetParam()) {
-      case Dialect::kGoogle: return AnswerGoogleSession(store, id, request, complete);
-      case Dialect::kTus: return AnswerTusSession(store, id, request, complete);
-      case Dialect::kGraph: break;
+      case Dialect::kGoogle:
+        return AnswerGoogleSession(store, id, request, complete);
+      case Dialect::kTus:
+        return AnswerTusSession(store, id, request, complete);
+      case Dialect::kGraph:
+        break;
     }
     return AnswerGraphSession(store, id, request, complete);
   }
@@ -142,7 +145,8 @@ TEST_F(SessionStatusTest, TusHeadTellsOffsetAndLengthAndPatchNeedsItsHeaders) {
   const Response noVersion = AnswerTusSession(store, id, patch, complete);
   EXPECT_EQ(noVersion.status, 412);
   EXPECT_EQ(HeaderOf(noVersion, "Tus-Version"), "1.0.0");
-  patch.headers = {{"Tus-Resumable", "1.0.0"}, {"Upload-Offset", "3"},
+  patch.headers = {{"Tus-Resumable", "1.0.0"},
+                   {"Upload-Offset", "3"},
                    {"Content-Type", "application/octet-stream"}};
   EXPECT_EQ(AnswerTusSession(store, id, patch, complete).status, 415);
   patch.headers[2].value = "application/offset+octet-stream";

@@ -12,9 +12,12 @@ SessionEndpoints::SessionEndpoints(const std::string& directory) : store(directo
 
 std::string SessionEndpoints::PathOf(SessionDialect dialect) {
   switch (dialect) {
-    case SessionDialect::kTus: return "/tus/";
-    case SessionDialect::kGraph: return "/v19.0/upload:";
-    case SessionDialect::kGoogle: break;
+    case SessionDialect::kTus:
+      return "/tus/";
+    case SessionDialect::kGraph:
+      return "/v19.0/upload:";
+    case SessionDialect::kGoogle:
+      break;
   }
   return "/google/";
 }
@@ -36,15 +39,18 @@ sandbox::Response SessionEndpoints::Handle(const sandbox::Request& request) {
     response.body = "{\"id\":\"" + session.id + "\",\"h\":\"2:" + session.id + "\"}";
     return response;
   };
-  for (SessionDialect dialect : {SessionDialect::kGoogle, SessionDialect::kTus,
-                                 SessionDialect::kGraph}) {
+  for (SessionDialect dialect :
+       {SessionDialect::kGoogle, SessionDialect::kTus, SessionDialect::kGraph}) {
     const std::string prefix = PathOf(dialect);
     if (!request.path.starts_with(prefix)) continue;
     const std::string id = request.path.substr(prefix.size());
     switch (dialect) {
-      case SessionDialect::kGoogle: return AnswerGoogleSession(store, id, request, complete);
-      case SessionDialect::kTus: return AnswerTusSession(store, id, request, complete);
-      case SessionDialect::kGraph: return AnswerGraphSession(store, id, request, complete);
+      case SessionDialect::kGoogle:
+        return AnswerGoogleSession(store, id, request, complete);
+      case SessionDialect::kTus:
+        return AnswerTusSession(store, id, request, complete);
+      case SessionDialect::kGraph:
+        return AnswerGraphSession(store, id, request, complete);
     }
   }
   return sandbox::SessionStatus(404, "no such path");

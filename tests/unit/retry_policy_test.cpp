@@ -1,11 +1,12 @@
 // retry_policy_test.cpp - the waits between tries and the setting that caps the tries.
+#include "net/retry_policy.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "net/retry_policy.h"
 #include "support/local_servers.h"
 
 namespace onlineupload {
@@ -15,9 +16,10 @@ TEST(RetryPolicyTest, WaitsDoubleFromOneSecondUpToAMinute) {
   RetryPolicy policy;
   policy.jitter = [](uint32_t) { return 0u; };
   std::vector<uint32_t> waits;
-  for (uint32_t failure = 1; failure <= 9; ++failure) waits.push_back(policy.WaitAfter(failure, {}));
-  EXPECT_EQ(waits, (std::vector<uint32_t>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000,
-                                          60000}));
+  for (uint32_t failure = 1; failure <= 9; ++failure)
+    waits.push_back(policy.WaitAfter(failure, {}));
+  EXPECT_EQ(waits,
+            (std::vector<uint32_t>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
 }
 
 TEST(RetryPolicyTest, JitterAddsUpToAQuarterAndTheServicesWaitWins) {

@@ -1,5 +1,7 @@
 // session_dialect_test.cpp - reading what upload sessions answer: Range, Retry-After, a JSON
 // offset, and splitting a session's address.
+#include "net/session_dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 #include "net/google_session_dialect.h"
 #include "net/graph_session_dialect.h"
 #include "net/session_address.h"
-#include "net/session_dialect.h"
 
 namespace onlineupload {
 namespace {
@@ -51,7 +52,8 @@ TEST(SessionDialectTest, FileOffsetIsReadAsANumberOrANumberInQuotes) {
                {R"({"name":"file_offset","file_offset":9})", 9},
                {R"({"h":"2:abc"})", std::nullopt},
                {R"({"file_offset":null})", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(ScrapeJsonUnsigned(c.json, "file_offset"), c.offset) << c.json;
+  for (const auto& c : cases)
+    EXPECT_EQ(ScrapeJsonUnsigned(c.json, "file_offset"), c.offset) << c.json;
 }
 
 TEST(SessionDialectTest, AnAddressIsSplitWithoutTouchingItsTarget) {
