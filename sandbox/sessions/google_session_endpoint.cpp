@@ -2,7 +2,6 @@
 // Content-Range carries bytes, "bytes */N" asks the status, 308 with Range until complete.
 #include "sandbox/sessions/google_session_endpoint.h"
 
-#include <charconv>
 #include <string>
 
 namespace onlineupload::sandbox {
@@ -15,20 +14,13 @@ struct ContentRange {
   uint64_t total = 0;
 };
 
-std::optional<uint64_t> Number(std::string_view text) {
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 std::optional<ContentRange> ParseContentRange(std::string_view value) {
   if (!value.starts_with("bytes ")) return std::nullopt;
   value.remove_prefix(6);
   const size_t slash = value.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   ContentRange range;
-  const std::optional<uint64_t> total = Number(value.substr(slash + 1));
+  const std::optional<uint64_t> total = DecimalNumber(value.substr(slash + 1));
   if (!total) return std::nullopt;
   range.total = *total;
   const std::string_view span = value.substr(0, slash);
@@ -38,8 +30,8 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
   }
   const size_t dash = span.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::optional<uint64_t> first = Number(span.substr(0, dash));
-  const std::optional<uint64_t> last = Number(span.substr(dash + 1));
+  const std::optional<uint64_t> first = DecimalNumber(span.substr(0, dash));
+  const std::optional<uint64_t> last = DecimalNumber(span.substr(dash + 1));
   if (!first || !last || *last < *first) return std::nullopt;
   range.first = *first;
   range.last = *last;

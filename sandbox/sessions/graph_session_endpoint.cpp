@@ -3,7 +3,6 @@
 // complete.
 #include "sandbox/sessions/graph_session_endpoint.h"
 
-#include <charconv>
 #include <string>
 
 namespace onlineupload::sandbox {
@@ -17,15 +16,6 @@ Response Offset(const UploadSessionState& session) {
   return response;
 }
 
-std::optional<uint64_t> FileOffsetOf(const Request& request) {
-  const std::string* header = request.Find("file_offset");
-  if (header == nullptr || header->empty()) return std::nullopt;
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(header->data(), header->data() + header->size(), value);
-  if (error != std::errc() || end != header->data() + header->size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 Response AnswerGraphSession(UploadSessionStore& store, std::string_view id, const Request& request,
@@ -35,7 +25,7 @@ Response AnswerGraphSession(UploadSessionStore& store, std::string_view id, cons
   if (session->gone) return SessionStatus(410, "The upload session has expired", true);
   if (request.method == "GET") return session->Complete() ? complete(*session) : Offset(*session);
   if (request.method != "POST") return SessionStatus(405, "GET or POST", true);
-  const std::optional<uint64_t> offset = FileOffsetOf(request);
+  const std::optional<uint64_t> offset = DecimalHeader(request, "file_offset");
   if (!offset) return SessionStatus(400, "file_offset header required", true);
   if (const std::optional<int> failed = AppendFailureStatus(store.AppendBody(id, *offset, request)))
     return SessionStatus(*failed, "file_offset is not the session's offset", true);

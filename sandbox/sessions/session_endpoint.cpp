@@ -2,7 +2,21 @@
 // ends a session, and how a store result reads as an HTTP status.
 #include "sandbox/sessions/session_endpoint.h"
 
+#include <charconv>
+
 namespace onlineupload::sandbox {
+
+std::optional<uint64_t> DecimalNumber(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<uint64_t> DecimalHeader(const Request& request, std::string_view name) {
+  const std::string* header = request.Find(name);
+  return header ? DecimalNumber(*header) : std::nullopt;
+}
 
 std::optional<int> AppendFailureStatus(UploadSessionStore::Append result) {
   switch (result) {

@@ -2,7 +2,6 @@
 // adds bytes, any other offset is refused with 409.
 #include "sandbox/sessions/tus_session_endpoint.h"
 
-#include <charconv>
 #include <string>
 
 namespace onlineupload::sandbox {
@@ -25,21 +24,12 @@ Response Refusal(int status, std::string_view why) {
   return response;
 }
 
-std::optional<uint64_t> OffsetOf(const Request& request) {
-  const std::string* header = request.Find("Upload-Offset");
-  if (header == nullptr || header->empty()) return std::nullopt;
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(header->data(), header->data() + header->size(), value);
-  if (error != std::errc() || end != header->data() + header->size()) return std::nullopt;
-  return value;
-}
-
 Response Patch(UploadSessionStore& store, std::string_view id, const Request& request,
                const SessionCompletion& complete) {
   const std::string* type = request.Find("Content-Type");
   if (type == nullptr || *type != "application/offset+octet-stream")
     return Refusal(415, "Content-Type must be application/offset+octet-stream");
-  const std::optional<uint64_t> offset = OffsetOf(request);
+  const std::optional<uint64_t> offset = DecimalHeader(request, "Upload-Offset");
   if (!offset) return Refusal(400, "missing or invalid Upload-Offset");
   if (const std::optional<int> failed = AppendFailureStatus(store.AppendBody(id, *offset, request)))
     return Refusal(*failed, *failed == 409 ? "Upload-Offset is not the upload's offset"

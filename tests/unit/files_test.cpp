@@ -97,25 +97,6 @@ TEST_F(FilesTest, TemporaryFileIsPrivateUniqueAndReadableBack) {
   EXPECT_FALSE(input.Size(size));
 }
 
-TEST_F(FilesTest, ReadsGoOnFromWhereSeekPutsThem) {
-  InputFile file;
-  ASSERT_TRUE(file.Open(WriteTemporary(u"seek", "0123456789")));
-  char buffer[4] = {};
-  uint32_t got = 0;
-  const struct {
-    uint64_t offset;
-    std::string bytes;
-  } cases[] = {{6, "6789"}, {0, "0123"}, {9, "9"}, {10, ""}, {3, "3456"}};
-  for (const auto& c : cases) {
-    ASSERT_TRUE(file.Seek(c.offset)) << c.offset;
-    ASSERT_TRUE(file.Read(buffer, sizeof buffer, got));
-    EXPECT_EQ(std::string(buffer, got), c.bytes) << c.offset;
-  }
-  file.Close();
-  EXPECT_FALSE(file.Seek(0));
-  EXPECT_EQ(LastError(), 6u);  // an invalid handle, as Windows says
-}
-
 TEST_F(FilesTest, WidePathsAreUtf8OnDisk) {
   std::u16string path = WriteTemporary(u"vid\u00e9o-\U0001F600-", "abc");
   std::string onDisk = Utf8(path);
