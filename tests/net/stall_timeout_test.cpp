@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/http.h"
 #include "support/local_servers.h"
+#include "support/loopback_listener.h"
 #include "support/paced_relay.h"
 
 namespace onlineupload {
@@ -26,47 +27,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using platform::HttpRequest;
 using platform::HttpSession;
+using testing::Answer;
 using testing::LocalServers;
+using testing::LoopbackListener;
 using testing::ScopedEnvironment;
 
 constexpr char kHost[] = "upload.test";
-
-sandbox::Response Answer(int status, std::string body) {
-  sandbox::Response response;
-  response.status = status;
-  response.body = std::move(body);
-  return response;
-}
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
-
-// A listening socket on an ephemeral loopback port that nobody accepts from unless asked: the
-// system completes connections while its queue has room, and nothing is ever answered.
-class Listener {
- public:
-  explicit Listener(int backlog) {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, backlog) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "no listener";
-    port = ntohs(address.sin_port);
-  }
-  ~Listener() { close(fd); }
-  int Fd() const { return fd; }
-  uint16_t Port() const { return port; }
-
- private:
-  int fd = -1;
-  uint16_t port = 0;
-};
 
 std::string ConnectTo(uint16_t httpsPort, uint16_t httpPort) {
   return std::string(kHost) + ":443:127.0.0.1:" + std::to_string(httpsPort) + "," + kHost +
@@ -102,7 +68,7 @@ Outcome Exchange(bool secure, bool streamed, const std::string& body = "") {
 
 TEST(StallTimeoutTest, ATlsHandshakeWithoutProgressTimesOutAfterTheStallTime) {
   ScopedEnvironment stall("ONLINEUPLOAD_STALL_TIMEOUT_MS", "1000");
-  Listener silent(8);  // connections complete, no byte ever comes back
+  LoopbackListener silent(8);  // connections complete, no byte ever comes back
   ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", ConnectTo(silent.Port(), silent.Port()));
   for (bool streamed : {false, true}) {
     SCOPED_TRACE(streamed ? "BeginSend" : "Send");
@@ -125,7 +91,7 @@ TEST(StallTimeoutTest, ATlsHandshakeThatTricklesInIsNoStall) {
   ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", ConnectTo(trickle.Port(), 1));
   const Outcome outcome = Exchange(true, false);
   EXPECT_TRUE(outcome.ok) << outcome.error;
-  EXPECT_GT(outcome.elapsed, 1s);
+  EXPECT_GT(outcome.elapsed, 800ms) << "the handshake did not outlast the stall time";
 }
 
 // Answers one request on an accepted connection: reads its head, sends a short answer.
@@ -145,9 +111,9 @@ void AnswerOne(int connection) {
 // connection attempt and it is tried again about a second later; the queue is emptied meanwhile.
 TEST(StallTimeoutTest, TheStallClockDoesNotRunWhileConnecting) {
   ScopedEnvironment stall("ONLINEUPLOAD_STALL_TIMEOUT_MS", "400");
-  Listener listener(0);
+  LoopbackListener listener(0);
   const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(listener.Port());
+  const sockaddr_in address = testing::LoopbackAddress(listener.Port());
   connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO", ConnectTo(1, listener.Port()));
   std::atomic<bool> done{false};

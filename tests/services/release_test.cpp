@@ -2,10 +2,6 @@
 // once, whatever the peer does, and the host hears of the cancellation once.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -17,7 +13,9 @@
 
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "support/abi_text.h"
 #include "support/local_servers.h"
+#include "support/loopback_listener.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
@@ -29,24 +27,19 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testing::RecordingSink;
-
-std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
-const OU_WCHAR* Abi(const std::u16string& text) {
-  return reinterpret_cast<const OU_WCHAR*>(text.c_str());
-}
-std::string Utf8(const OU_WCHAR* text) {
-  return platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(text));
-}
+using testing::Abi;
+using testing::Utf8;
+using testing::Wide;
 
 struct Service {
   std::string name;
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
-  bool signsInByTitle;       // YouTube: the host hands over the result page's title
-  std::string uploadHost;    // where the file goes, and the path the post takes
+  bool signsInByTitle;     // YouTube: the host hands over the result page's title
+  std::string uploadHost;  // where the file goes, and the path the post takes
   std::string uploadPath;
-  std::string finishHost;    // the calls that finish the publication after the transfer
-  std::string finishPath;    // (empty: the transfer is the whole publication)
+  std::string finishHost;  // the calls that finish the publication after the transfer
+  std::string finishPath;  // (empty: the transfer is the whole publication)
   std::u16string category;
 };
 
@@ -58,36 +51,13 @@ const std::vector<Service>& Services() {
        "graph-video.facebook.com", "/me/videos", "", "", u""},
       {"Vimeo", CreateVimeoUploader, ReleaseVimeoUploader, false, "upload.vimeo.com", "/upload",
        "vimeo.com", "/api/rest/v2/", u""},
-      {"YouTube", CreateYouTubeUploader, ReleaseYouTubeUploader, true,
-       "uploads.gdata.youtube.com", "/feeds/api", "", "", u"Travel"},
+      {"YouTube", CreateYouTubeUploader, ReleaseYouTubeUploader, true, "uploads.gdata.youtube.com",
+       "/feeds/api", "", "", u"Travel"},
   };
   return services;
 }
 
 std::string ServiceName(const ::testing::TestParamInfo<Service>& info) { return info.param.name; }
-
-// A TCP listener that completes connections (the kernel does) but never reads or answers: a TLS
-// handshake with it never ends.
-class SilentListener {
- public:
-  SilentListener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "no listener";
-    port = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(fd); }
-  uint16_t Port() const { return port; }
-
- private:
-  int fd = -1;
-  uint16_t port = 0;
-};
 
 sandbox::Fault Stall() {
   sandbox::Fault fault;
@@ -307,11 +277,11 @@ TEST_F(ReleaseDuringHandshakeTest, ReleaseEndsAStalledTlsHandshakeAtOnce) {
   ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(redirect)), &signedIn), 1);
   ASSERT_EQ(signedIn, 1);
 
-  SilentListener silent;
+  testing::LoopbackListener silent;
   testing::ScopedEnvironment connectTo(
-      "ONLINEUPLOAD_CONNECT_TO", "graph-video.facebook.com:443:127.0.0.1:" +
-                                     std::to_string(silent.Port()) + "," +
-                                     Sandbox().ConnectToSetting());
+      "ONLINEUPLOAD_CONNECT_TO",
+      "graph-video.facebook.com:443:127.0.0.1:" + std::to_string(silent.Port()) + "," +
+          Sandbox().ConnectToSetting());
   testing::TemporaryDirectory files;
   const std::string path = files.WriteFile("clip.mp4", testing::RandomContent(1024, 3));
   ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 1);

@@ -3,16 +3,15 @@
 // connection and never answers, not even the TLS handshake: Upload returns after about the stall
 // time-out per call, not after the minute of the connect time-out.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "support/abi_text.h"
 #include "support/local_servers.h"
+#include "support/loopback_listener.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
@@ -23,36 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
-const OU_WCHAR* Abi(const std::u16string& text) {
-  return reinterpret_cast<const OU_WCHAR*>(text.c_str());
-}
-std::string Utf8(const OU_WCHAR* text) {
-  return platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(text));
-}
-
-// Completes connections (the system does) and never reads or answers.
-class SilentListener {
- public:
-  SilentListener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "no listener";
-    port = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(fd); }
-  uint16_t Port() const { return port; }
-
- private:
-  int fd = -1;
-  uint16_t port = 0;
-};
+using testing::Abi;
+using testing::Utf8;
+using testing::Wide;
 
 struct Service {
   std::string name;
@@ -80,7 +52,7 @@ TEST_P(UploadPreparationStallTest, UploadReturnsAfterTheStallTimeOfEachCall) {
   ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(handed)), &signedIn), 1);
   ASSERT_EQ(signedIn, 1);
 
-  SilentListener silent;
+  testing::LoopbackListener silent;
   const std::string port = std::to_string(silent.Port());
   testing::ScopedEnvironment connectTo("ONLINEUPLOAD_CONNECT_TO",
                                        service.preparationHost + ":443:127.0.0.1:" + port + "," +

@@ -8,20 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
+
+#include "support/loopback_listener.h"
 
 namespace onlineupload::testing {
 namespace {
 
 constexpr int kPollMs = 20;
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
 
 bool SendAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -37,16 +30,6 @@ bool SendAll(int fd, const char* data, size_t length) {
 
 PacedRelay::PacedRelay(uint16_t upstream, size_t pieceBytes, uint32_t pause)
     : upstreamPort(upstream), bytes(pieceBytes), pauseMs(pause) {
-  listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener, 8) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener);
-    throw std::runtime_error("relay did not start");
-  }
-  port = ntohs(address.sin_port);
   acceptor = std::thread([this] { Accept(); });
 }
 
@@ -54,21 +37,20 @@ PacedRelay::~PacedRelay() {
   stopping = true;
   acceptor.join();
   for (std::thread& pump : pumps) pump.join();
-  ::close(listener);
 }
 
 void PacedRelay::Accept() {
   while (!stopping) {
-    pollfd waiting{listener, POLLIN, 0};
+    pollfd waiting{listener.Fd(), POLLIN, 0};
     if (::poll(&waiting, 1, kPollMs) <= 0) continue;
-    const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int client = ::accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
     if (client >= 0) pumps.emplace_back([this, client] { Pump(client); });
   }
 }
 
 void PacedRelay::Pump(int client) {
   const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(upstreamPort);
+  const sockaddr_in address = LoopbackAddress(upstreamPort);
   if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(server);
     ::close(client);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_listener.h"
+
 namespace onlineupload::testing {
 
 class PacedRelay {
@@ -19,7 +21,7 @@ class PacedRelay {
   PacedRelay(const PacedRelay&) = delete;
   PacedRelay& operator=(const PacedRelay&) = delete;
 
-  uint16_t Port() const { return port; }
+  uint16_t Port() const { return listener.Port(); }
 
  private:
   void Accept();
@@ -28,8 +30,7 @@ class PacedRelay {
   uint16_t upstreamPort;
   size_t bytes;
   uint32_t pauseMs;
-  int listener = -1;
-  uint16_t port = 0;
+  LoopbackListener listener{8};
   std::atomic<bool> stopping{false};
   std::thread acceptor;
   std::vector<std::thread> pumps;  // touched by the acceptor only, joined after it
