@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,20 +19,26 @@
 namespace onlineupload::platform {
 namespace {
 
-// A listener that never accepts: the system completes the connection, takes what the client
-// sends into its buffers, and nobody ever answers.
+sockaddr_in LoopbackAddress(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+// A listener that never accepts unless a test does: the system completes the connection while
+// its queue has room, takes what the client sends into its buffers, and nobody ever answers.
 class SilentListener {
  public:
-  SilentListener() {
+  explicit SilentListener(int backlog = 4) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     socketHandle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = LoopbackAddress(0);
     int length = sizeof address;
     if (bind(socketHandle, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(socketHandle, 4) != 0 ||
+        listen(socketHandle, backlog) != 0 ||
         getsockname(socketHandle, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       ADD_FAILURE() << "no listener";
     port = ntohs(address.sin_port);
@@ -41,6 +48,7 @@ class SilentListener {
     WSACleanup();
   }
   uint16_t Port() const { return port; }
+  SOCKET Handle() const { return socketHandle; }
 
  private:
   SOCKET socketHandle = INVALID_SOCKET;
@@ -118,6 +126,60 @@ TEST(WinInetCancellationTest, CancellingEndsATlsHandshakeInProgress) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(error, static_cast<uint32_t>(kErrorOperationCancelled));
   EXPECT_LT(elapsed, std::chrono::seconds(2));  // the default stall time-out is 60 s
+}
+
+// Answers one request on an accepted connection: reads its head, sends a short answer.
+void AnswerOne(SOCKET connection) {
+  std::string head;
+  char chunk[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const int got = recv(connection, chunk, sizeof chunk, 0);
+    if (got <= 0) return;
+    head.append(chunk, static_cast<size_t>(got));
+  }
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+  send(connection, answer.data(), static_cast<int>(answer.size()), 0);
+}
+
+// The listener's queue is full when the request starts, so the system drops the first connection
+// attempt and it is tried again about a second later; the queue is emptied meanwhile.
+TEST(WinInetCancellationTest, TheStallClockDoesNotRunWhileConnecting) {
+  SilentListener listener(0);
+  SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  u_long nonBlocking = 1;
+  ioctlsocket(filler, FIONBIO, &nonBlocking);
+  const sockaddr_in address = LoopbackAddress(listener.Port());
+  connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  std::atomic<bool> done{false};
+  std::thread server([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const SOCKET queued = accept(listener.Handle(), nullptr, nullptr);  // the filler
+    while (!done) {
+      fd_set waiting;
+      FD_ZERO(&waiting);
+      FD_SET(listener.Handle(), &waiting);
+      timeval pause{0, 50000};
+      if (select(0, &waiting, nullptr, nullptr, &pause) <= 0) continue;
+      const SOCKET connection = accept(listener.Handle(), nullptr, nullptr);
+      AnswerOne(connection);
+      closesocket(connection);
+    }
+    closesocket(queued);
+  });
+  ScopedStallTimeout stall(L"400");
+  HttpSession session("Agent");
+  std::unique_ptr<HttpRequest> request =
+      session.Connect("127.0.0.1", listener.Port(), false)->OpenRequest("GET", "/");
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = request && request->Send("", "");
+  const uint32_t error = ok ? 0 : LastError();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  request.reset();
+  done = true;
+  server.join();
+  closesocket(filler);
+  EXPECT_TRUE(ok) << error;
+  EXPECT_GT(elapsed, std::chrono::milliseconds(800)) << "the connection was not held back";
 }
 
 // A value beyond 32 bits would wrap around to a short time-out: it is refused, and the default
