@@ -26,8 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testing::RecordingSink;
 using testing::Abi;
+using testing::RecordingSink;
 using testing::Utf8;
 using testing::Wide;
 

@@ -27,14 +27,19 @@ size_t ContentLength(const std::string& headers) {
 
 }  // namespace
 
+sockaddr_in LoopbackAddress(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
 LoopbackServer::LoopbackServer(std::string cannedAnswer, uint32_t delay)
     : answer(std::move(cannedAnswer)), delayMs(delay) {
   static WinsockStartup startup;
   SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  sockaddr_in address = LoopbackAddress(0);
   ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
   ::listen(socket, 8);
   int length = sizeof address;

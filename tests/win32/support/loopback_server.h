@@ -7,7 +7,12 @@
 #include <thread>
 #include <vector>
 
+struct sockaddr_in;
+
 namespace onlineupload::testing {
+
+// 127.0.0.1:port.
+sockaddr_in LoopbackAddress(uint16_t port);
 
 // Accepts connections on an ephemeral port; for each request (headers, then a body of its
 // Content-Length) it records the bytes received and, delayMs later, sends the same canned answer,

@@ -19,13 +19,7 @@
 namespace onlineupload::platform {
 namespace {
 
-sockaddr_in LoopbackAddress(uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
+using testing::LoopbackAddress;
 
 // A listener that never accepts unless a test does: the system completes the connection while
 // its queue has room, takes what the client sends into its buffers, and nobody ever answers.
