@@ -16,6 +16,11 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::string ProxyLine(uint16_t port) {
+  return "# proxy on 127.0.0.1:" + std::to_string(port) +
+         " (CONNECT host:443 and http://host/ for the emulated hosts)";
+}
+
 std::string RequestLogLine(const Request& request, int status) {
   return (request.method.empty() ? "-" : request.method) + " " +
          (request.secure ? "https://" : "http://") +

@@ -2,6 +2,7 @@
 // per request answered.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "sandbox/server/http_server.h"
@@ -10,6 +11,10 @@ namespace onlineupload::sandbox {
 
 // text as one shell word: unchanged when it holds only safe characters, else in single quotes.
 std::string ShellQuoted(const std::string& text);
+
+// "# proxy on 127.0.0.1:PORT (...)": where a proxy-aware client or a browser reaches the emulated
+// hosts by their real names.
+std::string ProxyLine(uint16_t port);
 
 // "METHOD scheme://host/path STATUS" (status 0: "(no answer)"); the query is left out because it
 // carries tokens and secrets.

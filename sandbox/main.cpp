@@ -15,6 +15,7 @@
 
 namespace {
 
+using onlineupload::sandbox::ProxyLine;
 using onlineupload::sandbox::Request;
 using onlineupload::sandbox::RequestLogLine;
 using onlineupload::sandbox::Sandbox;
@@ -89,9 +90,7 @@ void PrintBanner(const Sandbox& sandbox) {
             << "# HTTPS on 127.0.0.1:" << sandbox.HttpsPort()
             << ", HTTP on 127.0.0.1:" << sandbox.HttpPort() << ", data in "
             << sandbox.DataDirectory() << "\n";
-  if (sandbox.ProxyPort() != 0)
-    std::cout << "# proxy on 127.0.0.1:" << sandbox.ProxyPort()
-              << " (CONNECT host:443 and http://host/ for the emulated hosts)\n";
+  if (sandbox.ProxyPort() != 0) std::cout << ProxyLine(sandbox.ProxyPort()) << "\n";
   for (const std::string& line : sandbox.DemoLines()) std::cout << "# " << line << "\n";
   std::cout << "# stop with Ctrl-C" << std::endl;
 }

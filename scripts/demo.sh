@@ -6,11 +6,16 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-demo"
 
+# As root the packages are installed; otherwise install-deps.sh names the missing ones and the
+# command that installs them, which sudo runs where it can.
 if [ "$(id -u)" -eq 0 ]; then
   "$root/scripts/install-deps.sh" --demo
-elif ! "$root/scripts/install-deps.sh" --demo 2>/dev/null; then
-  command -v sudo >/dev/null || { echo "demo.sh: run it as root, or install sudo" >&2; exit 1; }
-  sudo "$root/scripts/install-deps.sh" --demo
+elif ! missing=$("$root/scripts/install-deps.sh" --demo 2>&1); then
+  if ! command -v sudo >/dev/null || ! sudo "$root/scripts/install-deps.sh" --demo; then
+    echo "$missing" >&2
+    echo "demo.sh: then run scripts/demo.sh again" >&2
+    exit 1
+  fi
 fi
 cmake -S "$root" -B "$build" -DONLINEUPLOAD_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target onlineupload_cli

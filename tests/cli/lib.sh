@@ -53,3 +53,61 @@ run() {
   status=$?
   set -e
 }
+
+# sign_in SERVICE HOST WRITER: runs `login SERVICE` as a person at a browser would: waits for the
+# printed address on HOST and lets WRITER (given the address) write the pasted lines; sets status.
+sign_in() {
+  mkfifo "$work/in"
+  "$cli" login "$1" <"$work/in" >"$work/out" 2>"$work/err" &
+  pid=$!
+  exec 3>"$work/in"
+  for _ in $(seq 1 100); do
+    grep -q "https://$2/" "$work/err" && break
+    sleep 0.1
+  done
+  address=$(grep -o "https://$2/[^ ]*" "$work/err" | head -n 1)
+  [ -n "$address" ] || fail "login $1 printed no sign-in address: $(cat "$work/err")"
+  "$3" "$address" >&3
+  exec 3>&-
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  rm -f "$work/in"
+}
+
+# readme_block README HEADING N: the Nth code block (lines indented by four spaces, unindented)
+# of the README's section whose heading line is HEADING, up to the next heading.
+readme_block() {
+  awk -v heading="$2" -v wanted="$3" '
+    $0 == heading { inside = 1; next }
+    inside && /^#/ { exit }
+    inside && /^    / { if (!in_block) { block++; in_block = 1 } if (block == wanted) print substr($0, 5); next }
+    { in_block = 0 }' "$1"
+}
+
+# readme_commands README HEADING N: that block as lines of a script for this build: the file in
+# /tmp moved into $work, the `onlineupload` alias left out (the script defines onlineupload).
+readme_commands() {
+  readme_block "$@" | sed "s|/tmp/sandbox.env|$work/sandbox.env|g" | grep -v '^alias onlineupload='
+}
+
+# Runs the first terminal of the README's tour (the sandbox, what it prints kept in
+# $work/sandbox.env) and takes the settings it prints.
+start_tour_sandbox() {
+  {
+    echo 'onlineupload() { "$cli" "$@" & echo $! >"$work/sandbox.pid"; wait $!; }'
+    readme_commands "$1" "## A tour of the command against the sandbox" 1
+  } >"$work/terminal1.sh"
+  grep -q '^onlineupload sandbox' "$work/terminal1.sh" || fail "the tour starts no sandbox"
+  cli=$cli work=$work sh "$work/terminal1.sh" >/dev/null 2>"$work/sandbox.err" &
+  for _ in $(seq 1 100); do
+    grep -q '^# dashboard: ' "$work/sandbox.env" 2>/dev/null && break
+    sleep 0.1
+  done
+  sandbox_pid=$(cat "$work/sandbox.pid" 2>/dev/null || true)
+  grep -q '^# dashboard: ' "$work/sandbox.env" 2>/dev/null ||
+    fail "the tour's sandbox printed nothing: $(cat "$work/sandbox.err")"
+  . "$work/sandbox.env"
+  dashboard=$(sed -n 's/^# dashboard: //p' "$work/sandbox.env")
+}

@@ -20,28 +20,6 @@ answer_for() {
   browse -o /dev/null -w '%{redirect_url}' "$origin$link"
 }
 
-# sign_in SERVICE HOST WRITER: runs `login SERVICE`, waits for the printed address on HOST and
-# lets WRITER (given the address) write the pasted lines.
-sign_in() {
-  mkfifo "$work/in"
-  "$cli" login "$1" <"$work/in" >"$work/out" 2>"$work/err" &
-  pid=$!
-  exec 3>"$work/in"
-  for _ in $(seq 1 100); do
-    grep -q "https://$2/" "$work/err" && break
-    sleep 0.1
-  done
-  address=$(grep -o "https://$2/[^ ]*" "$work/err" | head -n 1)
-  [ -n "$address" ] || fail "login $1 printed no sign-in address: $(cat "$work/err")"
-  "$3" "$address" >&3
-  exec 3>&-
-  set +e
-  wait "$pid"
-  status=$?
-  set -e
-  rm -f "$work/in"
-}
-
 facebook_allow() {
   echo "https://www.facebook.com/some/other/page"
   answer_for "$1" allow

@@ -1,7 +1,7 @@
 #!/bin/sh
 # readme_example_test.sh CLI LIBDIR INCLUDEDIR README - the README's example host compiles against
 # the public header and the shared library, and publishes a video on the sandbox after the
-# README's curl steps through the consent page.
+# README's curl steps (run as written) through the consent page.
 cli=$1
 libdir=$2
 includedir=$3
@@ -15,13 +15,12 @@ awk '/^```cpp$/ { keep = 1; next } /^```$/ { keep = 0 } keep' "$readme" >"$work/
   fail "the example does not compile: $(cat "$work/compile.err")"
 
 start_sandbox
-connect=$(echo "$ONLINEUPLOAD_CONNECT_TO" | tr ',' '\n' | sed 's/^/--connect-to /')
-browse() { curl -s --cacert "$ONLINEUPLOAD_CA_BUNDLE" $connect "$@"; }
-page=$(browse "https://www.facebook.com/dialog/oauth?client_id=18402763915&redirect_uri=https://www.facebook.com/connect/login_success.html&scope=publish_stream,offline_access")
-link=$(echo "$page" | grep -o 'href="/_sandbox/consent[^"]*allow=1[^"]*"' | head -n 1 |
-  sed 's/^href="//;s/"$//;s/&amp;/\&/g')
-[ -n "$link" ] || fail "the README's curl line gives no consent page: $page"
-answer=$(browse -o /dev/null -w '%{redirect_url}' "https://www.facebook.com$link")
+# The README's curl steps, as written, in the shell that runs the host next.
+readme_block "$readme" "## Signing in against the sandbox, step by step" 1 >"$work/curl-steps.sh"
+grep -q '^answer=' "$work/curl-steps.sh" || fail "the README's curl steps give no answer"
+cd "$work"
+. "$work/curl-steps.sh" >/dev/null
+[ -n "$link" ] || fail "the README's curl steps find no Allow link: $(cat "$work/consent.html")"
 case $answer in *login_success.html?code=*) ;; *) fail "the Allow link led to $answer" ;; esac
 head -c 200000 /dev/urandom >"$work/clip.mp4"
 before=$(video_count facebook)

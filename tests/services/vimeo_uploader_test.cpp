@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "services/vimeo/oauth_signature.h"
+#include "support/escaped_address.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
@@ -224,6 +225,34 @@ TEST_F(VimeoUploaderTest, AVerifierTheServiceDidNotIssueSignsInButTheExchangeIsR
   EXPECT_EQ(SignIn(), 1);
   double maxBytes = -1, maxSeconds = -1;
   EXPECT_TRUE(Limits(maxBytes, maxSeconds));
+}
+
+// The redirect carries the token and the verifier percent-encoded: decoded once, they sign in
+// however the browser wrote them, and a line break or zero byte they decode to stops the exchange.
+TEST_F(VimeoUploaderTest, TheRedirectsValuesAreDecodedOnceBeforeTheExchange) {
+  const struct {
+    const char* name;
+    bool signsIn;
+    std::string (*address)(const std::string& allowed);
+  } cases[] = {
+      {"every byte escaped", true,
+       [](const std::string& allowed) {
+         return testing::WithEscapedValues(allowed, {"oauth_token", "oauth_verifier"});
+       }},
+      {"an escaped line break", false,
+       [](const std::string& allowed) { return allowed + "%0D%0AX-Hostile:%20y"; }},
+      {"an escaped zero byte", false,
+       [](const std::string& allowed) { return allowed + "%00X-Hostile:%20y"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string address = c.address(ConsentAnswer(true));
+    Sandbox().ClearRequests();
+    EXPECT_EQ(Redirect(address), 1);
+    EXPECT_EQ(Sandbox().RequestsTo("vimeo.com").size(), c.signsIn ? 1u : 0u);
+    double maxBytes = -1, maxSeconds = -1;
+    EXPECT_EQ(Limits(maxBytes, maxSeconds), c.signsIn);
+  }
 }
 
 TEST_F(VimeoUploaderTest, RestCallsBeforeSignInAreRefusedByTheService) {

@@ -12,6 +12,7 @@
 #include "demo_command.h"
 #include "failure.h"
 #include "rate_text.h"
+#include "sample_video_command.h"
 #include "sandbox_command.h"
 #include "service_commands.h"
 #include "upload_commands.h"
@@ -96,7 +97,8 @@ int Run(int argc, char** argv) {
   send->add_option("--title", upload.details.title, "title (default: the file name)");
   send->add_option("--description", upload.details.description, "description");
   send->add_option("--tags", upload.details.tags, "tags, comma-separated");
-  send->add_option("--category", upload.details.category, "category id (see `categories`)");
+  send->add_option("--category", upload.details.category,
+                   "category: its id or name, in any letter case (see `categories`)");
   send->add_option("--privacy", upload.details.privacy,
                    "public, private or unlisted (default private)")
       ->check(CLI::IsMember({"public", "private", "unlisted"}));
@@ -168,7 +170,14 @@ int Run(int argc, char** argv) {
   };
   auto* emulator = app.add_subcommand("sandbox", "run the service emulator in the foreground");
   addSandboxOptions(emulator);
-  emulator->callback([&] { action = [&] { return RunSandbox(sandbox); }; });
+  auto* proxyPort = emulator->add_option(
+      "--proxy-port", sandbox.proxyPort,
+      "also an HTTP proxy on this port (0: any free one) through which a browser reaches the "
+      "emulated services by their real names");
+  emulator->callback([&] {
+    sandbox.proxy = proxyPort->count() > 0;
+    action = [&] { return RunSandbox(sandbox); };
+  });
 
   DemoOptions demo;
   auto* show =
@@ -184,6 +193,12 @@ int Run(int argc, char** argv) {
     demo.maxRate = ParseRate(rate);
     action = [&] { return Demo(demo); };
   });
+
+  std::string samplePath;
+  auto* sample = app.add_subcommand(
+      "sample-video", "write the demo's three-second sample clip (MP4) to try the commands with");
+  sample->add_option("file", samplePath, "where to write it (replaced if it exists)")->required();
+  sample->callback([&] { action = [&] { return SampleVideo(samplePath); }; });
 
   try {
     app.parse(argc, argv);

@@ -6,6 +6,7 @@
 
 namespace cli {
 
+using onlineupload::sandbox::ProxyLine;
 using onlineupload::sandbox::Sandbox;
 using onlineupload::sandbox::ShellQuoted;
 
@@ -14,6 +15,8 @@ Sandbox::Options SandboxSettings(const SandboxOptions& options) {
   settings.httpPort = options.httpPort;
   settings.httpsPort = options.httpsPort;
   settings.dataDirectory = options.dataDirectory;
+  settings.proxy = options.proxy;
+  settings.proxyPort = options.proxyPort;
   return settings;
 }
 
@@ -38,6 +41,7 @@ std::string SandboxBanner(const Sandbox& sandbox) {
                      ", HTTP on 127.0.0.1:" + std::to_string(sandbox.HttpPort()) + ", data in " +
                      sandbox.DataDirectory() + "\n# curl: " + CurlCommand(sandbox) +
                      "https://graph.facebook.com/me\n";
+  if (sandbox.ProxyPort() != 0) text += ProxyLine(sandbox.ProxyPort()) + "\n";
   for (const std::string& line : sandbox.DemoLines()) text += "# " + line + "\n";
   return text;
 }

@@ -11,6 +11,8 @@ struct SandboxOptions {
   uint16_t httpPort = 0;
   uint16_t httpsPort = 0;
   std::string dataDirectory;
+  bool proxy = false;      // also an HTTP proxy for the emulated hosts (a browser's way in)
+  uint16_t proxyPort = 0;  // 0: any free port
 };
 
 // Runs until SIGINT, SIGTERM or SIGHUP; returns the exit code or throws Failure.

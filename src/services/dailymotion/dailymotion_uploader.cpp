@@ -84,15 +84,16 @@ OU_FLAG DailyMoUploader::HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) 
     const size_t start = code + 5;
     const size_t end = narrow.find('&', start);
     if (end == std::string::npos) return kFlagFalse;
-    authorizationCode = narrow.substr(start, end - start);
+    // The redirect carries the code percent-encoded; the exchange encodes it once more.
+    authorizationCode = PercentDecodeBytes(narrow.substr(start, end - start));
     *signedIn = 1;
     ExchangeAuthorizationCode();
     return kFlagTrue;
   });
 }
 
-// The code goes through the reserved-character encoder so that a crafted redirect cannot add
-// parameters to the exchange; the service's codes hold none of those characters.
+// The decoded code goes through the reserved-character encoder, so the service gets back what it
+// handed out and a crafted redirect cannot add parameters to the exchange.
 void DailyMoUploader::ExchangeAuthorizationCode() {
   std::string body = "grant_type=authorization_code&client_id=" + clientId;
   body += "&client_secret=" + clientSecret;
@@ -110,7 +111,7 @@ void DailyMoUploader::ExchangeAuthorizationCode() {
 bool DailyMoUploader::RefreshAccessToken() {
   std::string body = "grant_type=refresh_token&client_id=" + clientId;
   body += "&client_secret=" + clientSecret;
-  body += "&refresh_token=" + refreshToken;
+  body += "&refresh_token=" + EncodeReservedCharacters(refreshToken);
   const ServiceAnswer answer = CallApi("POST", "/oauth/token", dailymotion::kFormHeader, body);
 
   std::string scope;

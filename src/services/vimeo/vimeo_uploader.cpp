@@ -13,6 +13,7 @@
 #include "services/vimeo/oauth_signature.h"
 #include "services/vimeo/vimeo_answers.h"
 #include "services/vimeo/vimeo_settings.h"
+#include "util/url_encoding.h"
 
 namespace onlineupload {
 namespace {
@@ -158,7 +159,9 @@ OU_FLAG VimeoUploader::HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) {
     }
     if (!ParseOAuthVerifier(address)) return kFlagFalse;
     *signedIn = 1;
-    ParseOAuthToken(address);
+    // The address carries both values percent-encoded; the signed request encodes them again.
+    oauthVerifier = PercentDecodeBytes(oauthVerifier);
+    if (ParseOAuthToken(address)) oauthToken = PercentDecodeBytes(oauthToken);
     FetchAccessToken();
     return kFlagTrue;
   });
