@@ -169,9 +169,7 @@ def throughput_rounds(clients, files, rounds, series):
     for round_index in range(rounds):
         for size, path in files.items():
             for protocol, names in series.items():
-                # Interleaved, and the order turns each round, so no client always runs first.
-                turn = round_index % len(names)
-                for name in names[turn:] + names[:turn]:
+                for name in turned(names, round_index):
                     results[protocol][size][name].append(clients.measure(name, path, protocol))
         print(f"round {round_index + 1}/{rounds} done", file=sys.stderr)
     return results
@@ -225,27 +223,40 @@ def baseline_tables(results, label):
     return table, [short]
 
 
-def cancellation(args, sink, path, throttled, rounds, host):
+def turned(names, round_index):
+    """names in the order of one round: the order turns each round, so none always runs first."""
+    turn = round_index % len(names)
+    return names[turn:] + names[:turn]
+
+
+def cancellation(args, sink, path, throttled, rounds, hosts):
+    """name -> cancellation times, the hosts interleaved round by round."""
     key = "THROTTLED_CONNECT_TO" if throttled else "ONLINEUPLOAD_CONNECT_TO"
     env = dict(os.environ, ONLINEUPLOAD_CONNECT_TO=sink.settings[key],
                ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
     delay = throttled_cancel_ms(args, path) if throttled else loopback_cancel_ms(args, path)
-    times = []
-    for _ in range(rounds):
-        text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)[1]
-        times.append(host_figures(text)["cancel_ms"])
+    times = {name: [] for name in hosts}
+    for round_index in range(rounds):
+        for name in turned(list(hosts), round_index):
+            text = run([hosts[name], "--file", path, "--cancel-after-ms", str(delay)], env)[1]
+            times[name].append(host_figures(text)["cancel_ms"])
     return times
 
 
-def concurrency(clients, path, size, count, rounds, host):
-    totals, per_upload = [], []
-    for _ in range(rounds):
-        measured, text = run([host, "--file", path, "--uploads", str(count)], clients.env)
-        rss = measured["maxrss_kib"]
-        figures = host_figures(text)
-        totals.append(count * size / figures["upload_s"] / 1e6)
-        per_upload.append((rss - figures["signin_rss_kib"]) / 1024 / count)
-    return totals, per_upload
+def concurrency(clients, path, size, counts, rounds):
+    """(name, count) -> (total MB/s, RSS MiB per upload) lists, the hosts interleaved."""
+    results = {(name, count): ([], []) for name in clients.hosts for count in counts}
+    for round_index in range(rounds):
+        for count in counts:
+            for name in turned(list(clients.hosts), round_index):
+                measured, text = run([clients.hosts[name], "--file", path, "--uploads",
+                                      str(count)], clients.env)
+                figures = host_figures(text)
+                totals, per_upload = results[(name, count)]
+                totals.append(count * size / figures["upload_s"] / 1e6)
+                per_upload.append((measured["maxrss_kib"] - figures["signin_rss_kib"]) / 1024 /
+                                  count)
+    return results
 
 
 def loopback_cancel_ms(args, path):
@@ -394,13 +405,10 @@ def main():
             profiles = {protocol: profile_tables(clients, names, files[max(sizes)], protocol,
                                                  labels)
                         for protocol, names in series.items()}
-        loopback = {n: cancellation(args, sink, cancel_file, False, args.cancel_rounds, h)
-                    for n, h in hosts.items()}
-        throttled = {n: cancellation(args, sink, cancel_file, True, args.cancel_rounds, h)
-                     for n, h in hosts.items()}
-        concurrent = {(n, count): concurrency(clients, files[smallest], smallest, count,
-                                              args.concurrency_rounds, h)
-                      for n, h in hosts.items() for count in (8, 32)}
+        loopback = cancellation(args, sink, cancel_file, False, args.cancel_rounds, hosts)
+        throttled = cancellation(args, sink, cancel_file, True, args.cancel_rounds, hosts)
+        concurrent = concurrency(clients, files[smallest], smallest, (8, 32),
+                                 args.concurrency_rounds)
     finally:
         sink.stop()
     machine = machine_lines(start_load)
