@@ -11,6 +11,7 @@
 #include "base/abi_text.h"
 #include "base/status.h"
 #include "net/answer_limit.h"
+#include "net/file_body_source.h"
 #include "net/multipart_layout.h"
 #include "net/request_target.h"
 #include "net/transfer_estimate.h"
@@ -217,9 +218,10 @@ int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequ
 
   // A block is a count of bytes: the transport asks the file for them a piece at a time,
   // straight into its own send buffer.
-  const platform::HttpBodySource readFile = [&file](void* buffer, uint32_t length,
-                                                    uint32_t& filled) {
-    return file.Read(buffer, length, filled);
+  FileBodySource fileSource(file);
+  const platform::HttpBodySource readFile = [&fileSource](void* buffer, uint32_t length,
+                                                          uint32_t& filled) {
+    return fileSource.Fill(buffer, length, filled);
   };
   uint32_t blockSize = kMinBlockSize;
   uint32_t fileLeft = TicksLeft(fileSize, rate);
