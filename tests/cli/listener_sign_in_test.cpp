@@ -167,7 +167,8 @@ TEST_F(ListenerAutoConsent, ARedirectTheListenerRefusesIsAFailureNotAWait) {
     AutoConsent(uploader, kService, uploader.StartAddress(), ConsentChoice{});
     FAIL() << "a refused redirect was taken as a sign-in";
   } catch (const Failure& failure) {
-    EXPECT_NE(std::string(failure.what()).find("status 400"), std::string::npos) << failure.what();
+    const std::string message = failure.what();
+    EXPECT_NE(message.find("its listener refused (status 400)"), std::string::npos) << message;
   }
 }
 
