@@ -14,6 +14,7 @@
 
 #include "auto_consent.h"
 #include "failure.h"
+#include "inert_uploader.h"
 #include "platform/loopback_listener.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
@@ -34,7 +35,7 @@ constexpr char kState[] = "c3RhdGUtb2YtdGhpcy1zaWdu";
 // Answers nothing but the sign-in: GetAuthorizeUrl starts a listener, HandleRedirect with an
 // empty text tells whether it has ended. Every address handed to it is noted and not taken, so a
 // test sees whether the command reached the listener itself.
-class ListenerUploader : public IOnlineUploader {
+class ListenerUploader final : public InertUploader {
  public:
   // The authorization address the start address leads to, made from the redirect address.
   using Destination = std::string (*)(const std::string& redirectAddress);
@@ -60,34 +61,6 @@ class ListenerUploader : public IOnlineUploader {
     *signedIn = kept && kept->find("code=") != std::string::npos ? 1 : 0;
     return 1;
   }
-
-  void OU_CALL SetClientId(const OU_WCHAR*) override {}
-  void OU_CALL SetClientSecret(const OU_WCHAR*) override {}
-  OU_FLAG OU_CALL GetUploadLimits(double*, double*) override { return 0; }
-  OU_FLAG OU_CALL Upload(const OU_WCHAR*, const OU_WCHAR*, const OU_WCHAR*, const OU_WCHAR*,
-                         const OU_WCHAR*, const OU_WCHAR*) override {
-    return 0;
-  }
-  int32_t OU_CALL GetUploadHttpStatus() override { return -1; }
-  void OU_CALL GetResponse(char*, uint32_t*) override {}
-  void OU_CALL GetVideoUrl(OU_WCHAR*) override {}
-  OU_STATUS OU_CALL WaitForUpload() override { return 0; }
-  OU_FLAG OU_CALL SetRefreshToken(const OU_WCHAR*) override { return 0; }
-  OU_STATUS OU_CALL LoadCategories() override { return 0; }
-  int32_t OU_CALL GetCategoryCount() override { return 0; }
-  OU_STATUS OU_CALL GetCategoryId(uint32_t, OU_WCHAR*) override { return 0; }
-  OU_STATUS OU_CALL GetCategoryName(uint32_t, OU_WCHAR*) override { return 0; }
-  const OU_WCHAR* OU_CALL GetGrantedScope() override { return nullptr; }
-  const OU_WCHAR* OU_CALL GetRefreshToken() override { return nullptr; }
-  OU_FLAG OU_CALL GetAccessToken(OU_WCHAR*) override { return 0; }
-  OU_FLAG OU_CALL GetUserName(OU_WCHAR*) override { return 0; }
-  OU_FLAG OU_CALL GetDisplayName(OU_WCHAR*) override { return 0; }
-  OU_FLAG OU_CALL CreatePlaylist(const OU_WCHAR*, const OU_WCHAR*, const OU_WCHAR**) override {
-    return 0;
-  }
-  OU_FLAG OU_CALL AddToPlaylist(const OU_WCHAR*, const OU_WCHAR*) override { return 0; }
-  void OU_CALL SetReservedOption(int32_t) override {}
-  int32_t OU_CALL GetTokenLifetime(const OU_WCHAR*) override { return -1; }
 
   std::string StartAddress() {
     WideText buffer(321, OU_WCHAR(0));
