@@ -2,7 +2,8 @@
 # system_browser_login_test.sh CLI - `login` for a sign-in that ends at the uploader's loopback
 # listener (Vimeo on today's API): the command prints the listener's start address, opens it with
 # xdg-open and waits until the browser has come back to the listener. The xdg-open on PATH here is
-# a browser made of curl that chooses Allow on the sandbox's consent page.
+# a browser made of curl that chooses Allow on the sandbox's consent page. Without a display
+# nothing is opened, and Ctrl-C ends the wait.
 cli=$1
 . "$(dirname "$0")/lib.sh"
 start_sandbox
@@ -38,4 +39,24 @@ grep -qxF "  $opened" "$work/err" || fail "the browser was opened on $opened, no
 sed -n 2p "$work/browser.log" | grep -Eq '^http://127\.0\.0\.1:[0-9]+/.*[?&]code=' ||
   fail "the consent page did not lead back to the listener: $(cat "$work/browser.log")"
 grep -q "^Signed in to Vimeo" "$work/out" || fail "login said: $(cat "$work/out")"
-echo "login: the system browser came back to the listener and the command saw it"
+
+# No display: the address is printed, no browser is started, and the command waits until Ctrl-C.
+rm -f "$work/browser.log"
+unset DISPLAY
+"$cli" --api current login vimeo >"$work/out" 2>"$work/err" </dev/null &
+pid=$!
+for _ in $(seq 1 300); do
+  grep -Eq '^  http://127\.0\.0\.1:[0-9]+/sign-in$' "$work/err" && break
+  sleep 0.1
+done
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "login did not wait for the browser: $(cat "$work/err")"
+kill -INT "$pid"
+set +e
+wait "$pid"
+status=$?
+set -e
+[ "$status" = 130 ] || fail "exit $status after Ctrl-C: $(cat "$work/err")"
+grep -q 'sign-in cancelled' "$work/err" || fail "no word of the cancellation: $(cat "$work/err")"
+[ ! -e "$work/browser.log" ] || fail "a browser was started without a display"
+echo "login: the system browser came back to the listener and the command saw it; Ctrl-C ends the wait"
