@@ -10,8 +10,9 @@
 namespace onlineupload {
 
 UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
-                           bool relayed)
-    : request(request), resultTarget(resultTarget), sink(sink), relayed(relayed) {}
+                           bool relayed, UploadJob job)
+    : request(request), resultTarget(resultTarget), sink(sink), relayed(relayed),
+      job(std::move(job)) {}
 
 UploadThread::~UploadThread() {
   Abandon();
@@ -20,8 +21,8 @@ UploadThread::~UploadThread() {
 
 int32_t UploadThread::Run() {
   PostContext context(sink, abandonment);
-  MultipartPoster poster;
-  int32_t status = poster.Post(context, *request, resultTarget);
+  const int32_t status =
+      job ? job(context, resultTarget) : MultipartPoster().Post(context, *request, resultTarget);
   resultTarget[0] = status;
   {
     std::lock_guard<std::mutex> lock(responseMutex);
