@@ -8,6 +8,7 @@
 #include "services/dailymotion/dailymotion_uploader.h"
 #include "services/facebook/facebook_uploader.h"
 #include "services/vimeo/vimeo_uploader.h"
+#include "services/youtube/current_uploader.h"
 #include "services/youtube/youtube_uploader.h"
 
 namespace onlineupload {
@@ -30,7 +31,8 @@ struct Generations {
 constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoUploader>, nullptr};
 constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>, nullptr};
 constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>, nullptr};
-constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>, nullptr};
+constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>,
+                               Make<YouTubeCurrentUploader>};
 
 Maker ChosenMaker(const Generations& service) {
   switch (ChosenGeneration(service.setting)) {

@@ -29,6 +29,20 @@ bool AuthorizeUrlGiven(IOnlineUploader& uploader) {
   OU_WCHAR address[321] = {};
   return uploader.GetAuthorizeUrl(address) == 1 && address[0] != 0;
 }
+// Today's sign-in in the system browser starts at the library's own loopback listener.
+bool AuthorizeUrlOnLoopback(IOnlineUploader& uploader) {
+  OU_WCHAR address[321] = {};
+  const std::basic_string<OU_WCHAR> start = Wide("http://127.0.0.1:");
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address).starts_with(start);
+}
+// The classic sign-in page is the service's own.
+bool AuthorizeUrlOfTheService(IOnlineUploader& uploader) {
+  OU_WCHAR address[321] = {};
+  const std::basic_string<OU_WCHAR> start = Wide("https://accounts.google.com/");
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address, 321).starts_with(start);
+}
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
@@ -40,17 +54,18 @@ struct Service {
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
   bool (*answersAsClassic)(IOnlineUploader&);
+  bool (*answersAsCurrent)(IOnlineUploader&);  // null: no today's uploader in this build yet
 };
 
 const Service kServices[] = {
     {'D', "DailyMoUploader", "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader,
-     ReleaseDailyMoUploader, AuthorizeUrlGiven},
+     ReleaseDailyMoUploader, AuthorizeUrlGiven, nullptr},
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
-     ReleaseFacebookUploader, AuthorizeUrlGiven},
+     ReleaseFacebookUploader, AuthorizeUrlGiven, nullptr},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
-     StoredSignInTaken},
+     StoredSignInTaken, nullptr},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
-     ReleaseYouTubeUploader, AuthorizeUrlGiven},
+     ReleaseYouTubeUploader, AuthorizeUrlOfTheService, AuthorizeUrlOnLoopback},
 };
 
 // Every operation of an uploader that is not there answers a failure and writes nothing.
@@ -85,7 +100,8 @@ struct Case {
   const char* name;
   std::optional<std::string> global;  // ONLINEUPLOAD_API
   std::map<char, std::string> own;    // a service's own setting, by letter
-  // Per service D F V Y: C classic, M missing, B the build's default (ONLINEUPLOAD_DEFAULT_API).
+  // Per service D F V Y: C classic, T today's, M missing, B the build's default
+  // (ONLINEUPLOAD_DEFAULT_API).
   const char* expected;
 };
 
@@ -95,11 +111,12 @@ const Case kCases[] = {
     {"EmptyGlobalIsTheBuildsDefault", "", {}, "BBBB"},
     {"UnknownGlobalFailsEveryService", "bogus", {}, "MMMM"},
     {"ValuesAreExactWords", "Classic", {}, "MMMM"},
-    {"CurrentBeforeAnyTodaysUploaderIsMissing", "current", {}, "MMMM"},
+    {"CurrentWhereNoTodaysUploaderIsMissing", "current", {}, "MMMT"},
     {"OwnClassicWinsOverUnknownGlobal", "bogus", {{'F', "classic"}}, "MCMM"},
     {"OwnUnknownWinsOverClassicGlobal", "classic", {{'V', "bogus"}}, "CCMC"},
-    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCM"},
-    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CMMM"},
+    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCT"},
+    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CMMT"},
+    {"OwnCurrentWhereNoTodaysUploaderIsMissing", "classic", {{'V', "current"}}, "CCMC"},
     {"EmptyOwnValueLeavesTheGlobalOne", "bogus", {{'D', ""}}, "MMMM"},
 };
 
@@ -111,11 +128,12 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
-// A case's letter for one service, the build's default spelled out (no service has a today's
-// uploader yet, so current is missing everywhere).
-char Expected(char letter) {
+// A case's letter for one service, the build's default spelled out (current is missing where
+// the service has no today's uploader yet).
+char Expected(char letter, const Service& service) {
   if (letter != 'B') return letter;
-  return std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'M';
+  if (std::string_view(onlineupload::kBuiltInDefaultApi) == "classic") return 'C';
+  return service.answersAsCurrent != nullptr ? 'T' : 'M';
 }
 
 // Creates and releases each service's uploader under the case's settings, through the given
@@ -132,8 +150,12 @@ void CheckCase(const Case& c, const Service* services) {
     RecordingSink sink;
     IOnlineUploader* uploader = service.create(&sink);
     ASSERT_NE(uploader, nullptr);
-    if (Expected(c.expected[i]) == 'C') {
+    const char expected = Expected(c.expected[i], service);
+    if (expected == 'C') {
       EXPECT_TRUE(service.answersAsClassic(*uploader));
+    } else if (expected == 'T') {
+      ASSERT_NE(service.answersAsCurrent, nullptr);
+      EXPECT_TRUE(service.answersAsCurrent(*uploader));
     } else {
       ExpectFailsEveryOperation(*uploader, sink);
     }
