@@ -15,19 +15,23 @@ FormFields QueryOf(const Request& request) {
   return fields ? *fields : *FormFields::Parse("");
 }
 
+// Google's clients may repeat the parameter (part=snippet&part=status) or list the names in one.
 std::optional<std::set<std::string>> PartsOf(const FormFields& query,
                                              const std::set<std::string>& known,
                                              Response* refusal) {
-  const std::string* part = query.Find("part");
-  if (part == nullptr || part->empty()) {
-    *refusal = ApiError(400, "required", "No filter selected. Expected one of: part", "global");
+  std::string list;
+  for (const auto& [name, value] : query.All()) {
+    if (name == "part") list += (list.empty() ? "" : ",") + value;
+  }
+  if (list.empty()) {
+    *refusal = ApiError(400, "required", "Required parameter: part", "global");
     return std::nullopt;
   }
   std::set<std::string> parts;
   size_t start = 0;
-  while (start <= part->size()) {
-    const size_t end = std::min(part->find(',', start), part->size());
-    std::string name = part->substr(start, end - start);
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(',', start), list.size());
+    std::string name = list.substr(start, end - start);
     while (!name.empty() && name.front() == ' ') name.erase(0, 1);
     if (known.count(name) == 0) {
       *refusal = ApiError(400, "unknownPart", "'" + name + "'", "youtube.part");
