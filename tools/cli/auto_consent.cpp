@@ -122,7 +122,7 @@ bool AutoConsent(IOnlineUploader& uploader, const ServiceInfo& service,
   std::string address = authorizeUrl;
   bool signedIn = false;
   for (int step = 0; step < kMostPages; ++step) {
-    if (!byTitle && Consumed(uploader, address, signedIn)) return signedIn;
+    if (Consumed(uploader, address, signedIn)) return signedIn;
     const WebPage page = FetchPage(address);
     if (page.status == 0)
       throw Failure(std::string("cannot load the sign-in page ") + address + ": " + page.error);

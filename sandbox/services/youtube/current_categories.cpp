@@ -7,6 +7,7 @@
 #include "sandbox/services/youtube/current_access.h"
 #include "sandbox/services/youtube/current_api_call.h"
 #include "sandbox/services/youtube/current_errors.h"
+#include "sandbox/services/youtube/youtube_settings.h"
 
 namespace onlineupload::sandbox::youtube {
 namespace {
@@ -74,7 +75,14 @@ Response ListVideoCategories(const Request& request, ServiceContext& context) {
   Response refusal;
   const FormFields query = QueryOf(request);
   if (!PartsOf(query, {"snippet", "id"}, &refusal)) return refusal;
-  if (!CurrentApiUser(request, context, ApiNeed::kRead, &refusal)) return refusal;
+  // Public data: an API key in place of a signed-in user will do.
+  const std::string* key = query.Find("key");
+  if (key != nullptr && request.Find("Authorization") == nullptr) {
+    if (*key != DemoApplication().developerKey)
+      return ApiError(400, "badRequest", "API key not valid. Please pass a valid API key.");
+  } else if (!CurrentApiUser(request, context, ApiNeed::kRead, &refusal)) {
+    return refusal;
+  }
   const std::string* region = query.Find("regionCode");
   const std::string* ids = query.Find("id");
   if ((region == nullptr) == (ids == nullptr))

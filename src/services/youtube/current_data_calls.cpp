@@ -60,10 +60,21 @@ std::optional<Channel> FetchChannel(std::string_view accessToken) {
   return channel;
 }
 
-bool FetchCategories(std::string_view accessToken, std::string_view region, CategoryList& list) {
-  const auto json = AnswerJson(
-      DataCall("GET", "videoCategories?part=snippet&regionCode=" + EncodeUnreservedBytes(region),
-               accessToken));
+bool FetchCategories(std::string_view accessToken, std::string_view apiKey, std::string_view region,
+                     CategoryList& list) {
+  const std::string path =
+      "videoCategories?part=snippet&regionCode=" + EncodeUnreservedBytes(region);
+  ServiceAnswer answer;
+  if (accessToken.empty()) {
+    ServiceCall call;
+    call.host = kDataHost;
+    call.path = std::string(kDataPath) + path + "&key=" + EncodeUnreservedBytes(apiKey);
+    call.headers = "Accept: application/json\n";
+    answer = PerformServiceCall(call);
+  } else {
+    answer = DataCall("GET", path, accessToken);
+  }
+  const auto json = AnswerJson(answer);
   if (!json) return false;
   const size_t count = json->SizeAt("items").value_or(0);
   for (size_t i = 0; i < count; ++i) {

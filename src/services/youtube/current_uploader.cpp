@@ -245,7 +245,7 @@ OU_FLAG YouTubeCurrentUploader::GetDisplayName(OU_WCHAR* buffer) {
 
 bool YouTubeCurrentUploader::LoadCategoriesOf(const std::string& token) {
   categories.Clear();
-  return youtube::FetchCategories(token, CategoryRegion(), categories);
+  return youtube::FetchCategories(token, youtube::kDeveloperKey, CategoryRegion(), categories);
 }
 
 OU_STATUS YouTubeCurrentUploader::LoadCategories() {
@@ -311,7 +311,7 @@ int32_t YouTubeCurrentUploader::RunUpload(PostContext& context, int32_t* outcome
   Refresh(abandonment);  // a refused refresh leaves the held token to the service to judge
   if (!texts.categoryId.empty() && !youtube::IsCategoryId(texts.categoryId)) {
     CategoryList listed;
-    youtube::FetchCategories(HeldAccessToken(), CategoryRegion(), listed);
+    youtube::FetchCategories(HeldAccessToken(), youtube::kDeveloperKey, CategoryRegion(), listed);
     texts.categoryId = youtube::ResolveCategory(texts.categoryId, listed);
   }
   if (context.IsCancelled()) return kStatusCancelled;
