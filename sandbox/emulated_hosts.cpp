@@ -17,6 +17,8 @@ const std::vector<std::string>& EmulatedHosts() {
       "upload.vimeo.com",
       "accounts.google.com",
       "www.googleapis.com",
+      "oauth2.googleapis.com",
+      "youtube.googleapis.com",
       "gdata.youtube.com",
       "uploads.gdata.youtube.com",
       "www.youtube.com",

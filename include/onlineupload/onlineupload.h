@@ -40,7 +40,8 @@ typedef int32_t OU_FLAG;
      2. Optionally SetClientId / SetClientSecret (your own application's credentials).
      3. Sign in: SetRefreshToken(stored token), or GetAuthorizeUrl, show that page in a browser and
         pass every address the browser reaches (YouTube: the title of every page it shows) to
-        HandleRedirect until it returns 1. Then keep GetRefreshToken's text (Dailymotion, YouTube;
+        HandleRedirect until it returns 1 (today's YouTube: open it in the system browser and
+        poll HandleRedirect with an empty text, see there). Then keep GetRefreshToken's text (Dailymotion, YouTube;
         Facebook and Vimeo offer nothing to keep, so each new uploader signs in again).
      4. Optionally GetUploadLimits, LoadCategories + GetCategoryCount/Id/Name, the profile and the
         playlist operations.
@@ -141,7 +142,16 @@ class IOnlineUploader {
   /* Offer every address the browser reaches (YouTube: every page title). 0: not the service's
      answer, keep browsing. 1: consumed; *signedIn is 1 when access was allowed (the tokens are
      exchanged before it returns: check GetRefreshToken or GetAccessToken) and 0 when refused.
-     0 for a null url; signedIn must be valid. */
+     0 for a null url; signedIn must be valid.
+     Today's uploaders (ONLINEUPLOAD_API=current) whose GetAuthorizeUrl gave the library's own
+     loopback start address (http://127.0.0.1:PORT/sign-in; YouTube): open that address in the
+     system browser, which the service then sends back to the listener behind it. Either hand
+     over the address a browser of your own reaches, as before (only the listener's redirect
+     address with the sign-in's state counts: a page title, another address or a wrong state
+     answers 0 and the sign-in keeps waiting), or pass an empty text to ask the listener: 0 while
+     it is still waiting, 1 once the sign-in has ended, with *signedIn 1 only when a token was
+     obtained (0 when refused, or when the listener gave up after ten minutes). A host that
+     opened the system browser polls it, e.g. every half second. */
   virtual OU_FLAG OU_CALL HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) = 0;
   /* Restores a stored sign-in (Dailymotion, YouTube: 1 when the service accepted it). Facebook
      answers 0 and Vimeo 1, both without doing anything. */

@@ -27,6 +27,7 @@ class CategoryList {
     categories.push_back(Category{std::move(id), std::move(name)});
   }
   int32_t Count() const { return static_cast<int32_t>(categories.size()); }
+  const std::vector<Category>& All() const { return categories; }
 
   int32_t CopyId(uint32_t index, OU_WCHAR* buffer) const {
     return Copy(index, buffer, &Category::id);

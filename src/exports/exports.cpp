@@ -9,6 +9,7 @@
 #include "services/facebook/facebook_uploader.h"
 #include "services/vimeo/current_uploader.h"
 #include "services/vimeo/vimeo_uploader.h"
+#include "services/youtube/current_uploader.h"
 #include "services/youtube/youtube_uploader.h"
 
 namespace onlineupload {
@@ -32,7 +33,8 @@ constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoU
 constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>, nullptr};
 constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>,
                              Make<CurrentVimeoUploader>};
-constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>, nullptr};
+constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>,
+                               Make<YouTubeCurrentUploader>};
 
 Maker ChosenMaker(const Generations& service) {
   switch (ChosenGeneration(service.setting)) {

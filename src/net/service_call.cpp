@@ -1,4 +1,5 @@
-// service_call.cpp - one small synchronous request to a service API, its whole answer as narrow text.
+// service_call.cpp - one small synchronous request to a service API, its whole answer as narrow
+// text.
 #include "net/service_call.h"
 
 #include <memory>
@@ -78,6 +79,9 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   answer.sent = true;
   uint32_t code = 0;
   if (request->QueryStatusCode(code)) answer.statusCode = static_cast<int32_t>(code);
+  std::string header;
+  if (!call.keepHeader.empty() && request->QueryHeader(call.keepHeader, header))
+    answer.keptHeader = std::move(header);
   return answer;
 }
 

@@ -24,12 +24,15 @@ struct ServiceCall {
   // When set and cancelled, the call ends at once (or never starts) without an answer.
   std::shared_ptr<platform::HttpCancellation> cancellation;
   uint32_t readChunk = kDefaultReadChunk;
+  // An answer header to keep in ServiceAnswer::keptHeader (e.g. "Location"); empty: none.
+  std::string keepHeader;
 };
 
 struct ServiceAnswer {
   bool sent = false;        // the request went out and a whole answer within kAnswerLimit arrived
   std::string body;         // each chunk's text up to its first zero byte; empty unless sent
   int32_t statusCode = -1;  // -1 when no status could be read
+  std::optional<std::string> keptHeader;  // the call's keepHeader, when the answer had it
 };
 
 ServiceAnswer PerformServiceCall(const ServiceCall& call);

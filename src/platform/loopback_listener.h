@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ class LoopbackListener {
   // and nothing listening, when no socket could be bound, the listener was started before, or
   // an argument holds characters an address or a header line may not (controls, spaces).
   bool Start(const std::string& redirectPath, const std::string& authorizationAddress,
+             const std::string& expectedState, uint32_t lifetimeMs = kSignInListenerLifetimeMs);
+  // The same where the authorization address names the redirect address (with the port the
+  // system picked): authorizationFor receives RedirectAddress() once the socket is bound.
+  bool Start(const std::string& redirectPath,
+             const std::function<std::string(const std::string& redirectAddress)>& authorizationFor,
              const std::string& expectedState, uint32_t lifetimeMs = kSignInListenerLifetimeMs);
 
   // Replaces the address the start address sends the browser to: one that names

@@ -12,7 +12,8 @@ inline const std::vector<std::string> kEmulatedHosts = {
     "api.dailymotion.com",   "www.dailymotion.com", "upload.dailymotion.com",
     "upload.vimeo.com",
     "vimeo.com",             "www.vimeo.com",       "api.vimeo.com",
-    "accounts.google.com",   "www.googleapis.com",
+    "accounts.google.com",   "www.googleapis.com",  "oauth2.googleapis.com",
+    "youtube.googleapis.com",
     "gdata.youtube.com",     "uploads.gdata.youtube.com", "www.youtube.com"};
 
 }  // namespace onlineupload::testing

@@ -29,6 +29,20 @@ bool AuthorizeUrlGiven(IOnlineUploader& uploader) {
   OU_WCHAR address[321] = {};
   return uploader.GetAuthorizeUrl(address) == 1 && address[0] != 0;
 }
+// Today's sign-in in the system browser starts at the library's own loopback listener.
+bool AuthorizeUrlOnLoopback(IOnlineUploader& uploader) {
+  OU_WCHAR address[321] = {};
+  const std::basic_string<OU_WCHAR> start = Wide("http://127.0.0.1:");
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address).starts_with(start);
+}
+// The classic sign-in page is the service's own.
+bool AuthorizeUrlOfTheService(IOnlineUploader& uploader) {
+  OU_WCHAR address[321] = {};
+  const std::basic_string<OU_WCHAR> start = Wide("https://accounts.google.com/");
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address, 321).starts_with(start);
+}
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
@@ -56,7 +70,7 @@ const Service kServices[] = {
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
      StoredSignInTaken, StoredSignInChecked},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
-     ReleaseYouTubeUploader, AuthorizeUrlGiven, nullptr},
+     ReleaseYouTubeUploader, AuthorizeUrlOfTheService, AuthorizeUrlOnLoopback},
 };
 
 // Every operation of an uploader that is not there answers a failure and writes nothing.

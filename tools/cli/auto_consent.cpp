@@ -140,7 +140,7 @@ bool AutoConsent(IOnlineUploader& uploader, const ServiceInfo& service,
   std::string address = authorizeUrl;
   bool signedIn = false;
   for (int step = 0; step < kMostPages; ++step) {
-    if (!byTitle && !byListener && Consumed(uploader, address, signedIn)) return signedIn;
+    if (!byListener && Consumed(uploader, address, signedIn)) return signedIn;
     const bool back = byListener && step > 0 && ReachesListener(address, authorizeUrl);
     const WebPage page = FetchPage(address);
     if (page.status == 0)

@@ -1,10 +1,15 @@
 // youtube_service.cpp - the emulated Google and YouTube: sign-in and tokens on the accounts host,
 // token information on the APIs host, categories, profiles and playlists on the data API host,
-// uploads on the upload host, watch pages on the web host.
+// uploads on the upload host, watch pages on the web host; and today's sign-in, OAuth endpoints
+// and Data API v3 beside them.
 #include "sandbox/services/youtube/youtube_service.h"
 
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/category_document.h"
+#include "sandbox/services/youtube/current_authorize.h"
+#include "sandbox/services/youtube/current_data_api.h"
+#include "sandbox/services/youtube/current_errors.h"
+#include "sandbox/services/youtube/current_token.h"
 #include "sandbox/services/youtube/gdata_auth.h"
 #include "sandbox/services/youtube/gdata_errors.h"
 #include "sandbox/services/youtube/google_consent.h"
@@ -41,6 +46,7 @@ bool IsFeedPath(const std::vector<std::string>& segments, size_t length, const c
 
 std::optional<Response> AccountsPage(const Request& request, ServiceContext& context) {
   if (request.path == "/o/oauth2/auth") return AuthorizationPage(request, context);
+  if (request.path == kCurrentAuthorizePath) return CurrentAuthorizationPage(request, context);
   if (request.path == kApprovalPath) return ApprovalPage(request);
   if (request.path != "/o/oauth2/token") return std::nullopt;
   if (!request.secure) return TokenEndpointError(403, "invalid_request", "HTTPS is required.");
@@ -66,7 +72,8 @@ Response ApisCall(const Request& request, ServiceContext& context) {
 std::string YouTubeService::Name() const { return kServiceName; }
 
 std::vector<std::string> YouTubeService::Hosts() const {
-  return {kAccountsHost, kApisHost, kDataApiHost, kUploadHost, kWebHost};
+  return {kAccountsHost, kApisHost,  kDataApiHost,    kUploadHost,
+          kWebHost,      kOAuthHost, kYouTubeApisHost};
 }
 
 std::vector<Account> YouTubeService::DemoAccounts() const { return youtube::DemoAccounts(); }
@@ -84,7 +91,13 @@ std::vector<std::string> YouTubeService::DemoCredentials() const {
 std::optional<Response> YouTubeService::Handle(const Request& request, ServiceContext& context) {
   const std::string host = request.Host();
   if (host == kAccountsHost) return AccountsPage(request, context);
-  if (host == kApisHost) return ApisCall(request, context);
+  if (host == kOAuthHost) return CurrentOAuthCall(request, context);
+  if (host == kApisHost || host == kYouTubeApisHost) {
+    if (auto answer = CurrentDataApiCall(request, context, currentPlaylists, currentUploads))
+      return answer;
+    if (host == kApisHost) return ApisCall(request, context);
+    return ApiError(404, "notFound", "Not Found");
+  }
   if (host == kWebHost) {
     if (request.path == "/watch") return WatchPage(request, context);
     return std::nullopt;
@@ -118,7 +131,10 @@ Response YouTubeService::DataApiCall(const Request& request, ServiceContext& con
 std::optional<std::string> YouTubeService::FollowConsent(const Request& dialog, bool allow,
                                                          const std::string& account,
                                                          ServiceContext& context) {
-  if (dialog.Host() != kAccountsHost || dialog.path != "/o/oauth2/auth") return std::nullopt;
+  if (dialog.Host() != kAccountsHost) return std::nullopt;
+  if (dialog.path == kCurrentAuthorizePath)
+    return CurrentAuthorizationDecision(dialog, allow, account, context);
+  if (dialog.path != "/o/oauth2/auth") return std::nullopt;
   return DecideAuthorization(dialog, allow, account, context);
 }
 

@@ -1,9 +1,12 @@
 // youtube_service.h - the emulated Google and YouTube: sign-in and tokens on the accounts host,
 // token information on the APIs host, categories, profiles and playlists on the data API host,
-// uploads on the upload host, watch pages on the web host.
+// uploads on the upload host, watch pages on the web host; and today's sign-in, OAuth endpoints
+// and Data API v3 beside them.
 #pragma once
 
 #include "sandbox/emulated_service.h"
+#include "sandbox/services/youtube/current_playlist_book.h"
+#include "sandbox/services/youtube/current_videos.h"
 #include "sandbox/services/youtube/playlist_book.h"
 
 namespace onlineupload::sandbox::youtube {
@@ -24,6 +27,8 @@ class YouTubeService : public EmulatedService {
   Response DataApiCall(const Request& request, ServiceContext& context, bool uploadHost);
 
   PlaylistBook playlists;
+  CurrentPlaylistBook currentPlaylists;
+  CurrentVideoUploads currentUploads;
 };
 
 }  // namespace onlineupload::sandbox::youtube

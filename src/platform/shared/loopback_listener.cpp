@@ -130,24 +130,34 @@ LoopbackListener::~LoopbackListener() { Close(); }
 bool LoopbackListener::Start(const std::string& redirectPath,
                              const std::string& authorizationAddress,
                              const std::string& expectedState, uint32_t lifetimeMs) {
+  if (!Clean(authorizationAddress)) return false;
+  return Start(
+      redirectPath, [&](const std::string&) { return authorizationAddress; }, expectedState,
+      lifetimeMs);
+}
+
+bool LoopbackListener::Start(
+    const std::string& redirectPath,
+    const std::function<std::string(const std::string& redirectAddress)>& authorizationFor,
+    const std::string& expectedState, uint32_t lifetimeMs) {
   if (state->thread.Started() || !Clean(redirectPath) || redirectPath[0] != '/' ||
       redirectPath.find_first_of("?#") != std::string::npos || redirectPath == kStartPath ||
-      !Clean(authorizationAddress) || !Clean(expectedState))
+      !Clean(expectedState))
     return false;
   state->redirectPath = redirectPath;
-  state->authorizationAddress = authorizationAddress;
   state->expectedState = expectedState;
   state->lifetimeMs = lifetimeMs;
   state->listener = OpenLoopbackListener(&state->port);
   if (state->listener == kNoLoopbackSocket) return false;
+  state->authorizationAddress = authorizationFor(RedirectAddress());
   uint32_t threadId = 0;
   State* serving = state.get();
-  if (!state->thread.Start(
-          [serving]() -> uint32_t {
-            serving->Serve();
-            return 0;
-          },
-          threadId)) {
+  if (!Clean(state->authorizationAddress) || !state->thread.Start(
+                                                 [serving]() -> uint32_t {
+                                                   serving->Serve();
+                                                   return 0;
+                                                 },
+                                                 threadId)) {
     CloseLoopbackListener(state->listener);
     state->listener = kNoLoopbackSocket;
     state->port = 0;
