@@ -1,6 +1,7 @@
 // generation_choice_test.cpp - which uploader each create export makes under the settings
 // ONLINEUPLOAD_API and ONLINEUPLOAD_API_<SERVICE>: the classic one, or the one that fails every
-// operation (an unknown value, or a generation this build does not have yet).
+// operation (an unknown value, or a generation this build does not have yet), or the one on the
+// service's API as it is today where that has landed.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,6 +33,18 @@ bool AuthorizeUrlGiven(IOnlineUploader& uploader) {
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
+// The classic Dailymotion signs in on the API host, today's on the web host.
+bool AuthorizeUrlStartsWith(IOnlineUploader& uploader, const char* prefix) {
+  OU_WCHAR address[321] = {};
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address).starts_with(Wide(prefix));
+}
+bool SignsInOnDailymotionsApiHost(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://api.dailymotion.com/oauth/authorize?");
+}
+bool SignsInOnDailymotionsWebHost(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.dailymotion.com/oauth/authorize?");
+}
 
 struct Service {
   char letter;             // its place in a case's expectation
@@ -40,17 +53,18 @@ struct Service {
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
   bool (*answersAsClassic)(IOnlineUploader&);
+  bool (*answersAsCurrent)(IOnlineUploader&);  // null: no today's uploader in this build yet
 };
 
 const Service kServices[] = {
     {'D', "DailyMoUploader", "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader,
-     ReleaseDailyMoUploader, AuthorizeUrlGiven},
+     ReleaseDailyMoUploader, SignsInOnDailymotionsApiHost, SignsInOnDailymotionsWebHost},
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
-     ReleaseFacebookUploader, AuthorizeUrlGiven},
+     ReleaseFacebookUploader, AuthorizeUrlGiven, nullptr},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
-     StoredSignInTaken},
+     StoredSignInTaken, nullptr},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
-     ReleaseYouTubeUploader, AuthorizeUrlGiven},
+     ReleaseYouTubeUploader, AuthorizeUrlGiven, nullptr},
 };
 
 // Every operation of an uploader that is not there answers a failure and writes nothing.
@@ -85,7 +99,8 @@ struct Case {
   const char* name;
   std::optional<std::string> global;  // ONLINEUPLOAD_API
   std::map<char, std::string> own;    // a service's own setting, by letter
-  // Per service D F V Y: C classic, M missing, B the build's default (ONLINEUPLOAD_DEFAULT_API).
+  // Per service D F V Y: C classic, N current (missing where it has not landed), M missing, B the
+  // build's default (ONLINEUPLOAD_DEFAULT_API).
   const char* expected;
 };
 
@@ -95,11 +110,12 @@ const Case kCases[] = {
     {"EmptyGlobalIsTheBuildsDefault", "", {}, "BBBB"},
     {"UnknownGlobalFailsEveryService", "bogus", {}, "MMMM"},
     {"ValuesAreExactWords", "Classic", {}, "MMMM"},
-    {"CurrentBeforeAnyTodaysUploaderIsMissing", "current", {}, "MMMM"},
+    {"CurrentEverywhere", "current", {}, "NNNN"},
     {"OwnClassicWinsOverUnknownGlobal", "bogus", {{'F', "classic"}}, "MCMM"},
     {"OwnUnknownWinsOverClassicGlobal", "classic", {{'V', "bogus"}}, "CCMC"},
-    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCM"},
-    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CMMM"},
+    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCN"},
+    {"OwnCurrentOfALandedServiceWins", "classic", {{'D', "current"}}, "NCCC"},
+    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CNNN"},
     {"EmptyOwnValueLeavesTheGlobalOne", "bogus", {{'D', ""}}, "MMMM"},
 };
 
@@ -111,11 +127,12 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
-// A case's letter for one service, the build's default spelled out (no service has a today's
-// uploader yet, so current is missing everywhere).
-char Expected(char letter) {
-  if (letter != 'B') return letter;
-  return std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'M';
+// A case's letter for one service, the build's default spelled out: C, T (today's) or M.
+char Expected(char letter, const Service& service) {
+  if (letter == 'B')
+    letter = std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'N';
+  if (letter != 'N') return letter;
+  return service.answersAsCurrent != nullptr ? 'T' : 'M';
 }
 
 // Creates and releases each service's uploader under the case's settings, through the given
@@ -132,8 +149,11 @@ void CheckCase(const Case& c, const Service* services) {
     RecordingSink sink;
     IOnlineUploader* uploader = service.create(&sink);
     ASSERT_NE(uploader, nullptr);
-    if (Expected(c.expected[i]) == 'C') {
+    const char expected = Expected(c.expected[i], service);
+    if (expected == 'C') {
       EXPECT_TRUE(service.answersAsClassic(*uploader));
+    } else if (expected == 'T') {
+      EXPECT_TRUE(service.answersAsCurrent(*uploader));
     } else {
       ExpectFailsEveryOperation(*uploader, sink);
     }

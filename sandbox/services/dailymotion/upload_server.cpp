@@ -65,7 +65,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   if (!WriteFile(path, *file))
     return ApiError(500, "server_error", "The file could not be stored.");
   const std::string url = context.store.Hostile().ApplyToAddress(
-      "dailymotion.file_url", std::string("http://") + kUploadHost + "/files/" + fileId +
+      "dailymotion.file_url", UploadScheme(*ticket) + kUploadHost + "/files/" + fileId +
                                   ".mp4?seal=" + ticket->extra.at("seal") +
                                   "&name=" + PercentEncode(FileTitle(*file->filename)));
   Grant uploaded;
@@ -74,6 +74,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   uploaded.value = url;
   uploaded.accountId = ticket->accountId;
   uploaded.clientId = ticket->clientId;
+  uploaded.generation = ticket->generation;
   uploaded.extra = {{"path", path},
                     {"name", *file->filename},
                     {"contentType", file->contentType},
@@ -82,6 +83,10 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   return ApiAnswer("{\"name\":" + JsonString(FileTitle(*file->filename)) + ",\"size\":\"" +
                    std::to_string(file->Size()) +
                    "\",\"url\":" + AnswerJsonStringEscapedSlashes(context, url) + "}");
+}
+
+std::string UploadScheme(const Grant& grant) {
+  return grant.generation == kCurrentGeneration ? "https://" : "http://";
 }
 
 std::string FileTitle(const std::string& fileName) {

@@ -12,10 +12,7 @@
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox::dailymotion {
-namespace {
 
-// A video id in the service's form: "x" and six lower-case letters or digits, claimed in the
-// store so that no upload finishing at the same time gets it too.
 std::string NewVideoId(ServiceContext& context) {
   for (;;) {
     std::string id = "x" + RandomText(6, "0123456789abcdefghijklmnopqrstuvwxyz");
@@ -24,7 +21,6 @@ std::string NewVideoId(ServiceContext& context) {
   }
 }
 
-// Moves the waiting file under the store's video, which AddVideo created empty.
 std::optional<StoredVideo> StoreVideo(StoredVideo video, const UploadedFile& file,
                                       ServiceContext& context) {
   auto stored = context.store.AddVideo(std::move(video), "");
@@ -37,8 +33,6 @@ std::optional<StoredVideo> StoreVideo(StoredVideo video, const UploadedFile& fil
   stored->size = file.size;
   return stored;
 }
-
-}  // namespace
 
 Response CreateVideo(const Request& request, ServiceContext& context) {
   if (request.method != "POST")
