@@ -169,7 +169,8 @@ TEST_F(CurrentDailymotionTest, SignInAllowedDeniedOrWithAnotherState) {
   // takes its own.
   const std::string own = Consent(true);
   const size_t state = own.find("state=") + 6;
-  const std::string other = own.substr(0, state) + "A" + own.substr(state + 1);
+  std::string other = own;
+  other[state] = other[state] == 'A' ? 'B' : 'A';
   const std::string missing = own.substr(0, state - 7);
   for (const std::string& address :
        {other, missing, kRedirect + "?code=abc", std::string("https://www.dailymotion.com/"),

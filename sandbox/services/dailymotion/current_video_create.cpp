@@ -103,23 +103,20 @@ Response CreateCurrentVideo(const Request& request, ServiceContext& context) {
   if (auto refused = CheckParameters(*parameters)) return *refused;
 
   const std::string url = *parameters->Find("url");
-  Grant uploaded;
-  const GrantState state = context.store.Check(kServiceName, "uploaded_file", url, &uploaded);
-  if (state != GrantState::kValid || uploaded.accountId != caller->account.id ||
-      context.store.Redeem(kServiceName, "uploaded_file", url) != GrantState::kValid)
+  const std::optional<UploadedFile> file = TakeUpload(url, caller->account, context);
+  if (!file)
     return ApiError(400, "invalid_parameter",
                     "The `url' parameter is not an upload of this user's.");
-  const UploadedFile file = UploadedFileOf(uploaded);
   StoredVideo video;
   video.service = kServiceName;
   video.generation = kCurrentGeneration;
   video.id = NewVideoId(context);
   video.accountId = caller->account.id;
   video.title =
-      Text(*parameters, "title").empty() ? FileTitle(file.name) : Text(*parameters, "title");
+      Text(*parameters, "title").empty() ? FileTitle(file->name) : Text(*parameters, "title");
   video.description = Text(*parameters, "description");
-  video.fileName = file.name;
-  video.contentType = file.contentType;
+  video.fileName = file->name;
+  video.contentType = file->contentType;
   video.metadata = {{"channel", Text(*parameters, "channel")},
                     {"tags", Text(*parameters, "tags")},
                     {"published", Flag(*parameters, "published")},
@@ -128,7 +125,7 @@ Response CreateCurrentVideo(const Request& request, ServiceContext& context) {
   if (video.metadata["private"] == "true")
     video.metadata["private_id"] =
         "k" + RandomText(18, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const auto stored = StoreVideo(video, file, context);
+  const auto stored = StoreVideo(video, *file, context);
   if (!stored) return ApiError(500, "server_error", "The video could not be created.");
   return Answer(*stored, *parameters);
 }

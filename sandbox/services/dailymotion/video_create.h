@@ -17,6 +17,11 @@ Response CreateVideo(const Request& request, ServiceContext& context);
 // store so that no upload finishing at the same time gets it too.
 std::string NewVideoId(ServiceContext& context);
 
+// The file the upload server received at url for owner, taken once; nullopt for another url, an
+// upload of someone else's or one already taken.
+std::optional<UploadedFile> TakeUpload(const std::string& url, const Account& owner,
+                                       ServiceContext& context);
+
 // Records video and moves the waiting file under it; nullopt when either fails.
 std::optional<StoredVideo> StoreVideo(StoredVideo video, const UploadedFile& file,
                                       ServiceContext& context);
