@@ -115,7 +115,9 @@ TEST_F(CurrentDailymotionSandboxTest, TheSignInPageTakesTodaysScopesAndTheHttpsC
     const std::string* location = page->Header("Location");
     const std::string shown = location != nullptr ? *location : page->body;
     EXPECT_TRUE(shown.starts_with(c.location)) << c.what << ": " << shown;
-    if (location != nullptr) EXPECT_NE(location->find("&state=s1"), std::string::npos);
+    if (location != nullptr) {
+      EXPECT_NE(location->find("&state=s1"), std::string::npos);
+    }
   }
   const auto plain = testing::ExchangeOnce(
       Sandbox().HttpPort(),
