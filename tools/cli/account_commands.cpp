@@ -56,7 +56,9 @@ int Logout(const ServiceInfo& service, const CommandOptions&) {
 int WhoAmI(const ServiceInfo& service, const CommandOptions& options) {
   if (!service.hasProfile)
     throw Failure(
-        std::string(service.title) + " does not tell the account's name; whoami works for youtube",
+        std::string(service.title) +
+            " does not tell the account's name; whoami works for youtube, and for dailymotion "
+            "with --api current",
         kExitUsage);
   ConsoleProgress sink;
   UploaderHandle uploader(service, sink, options.credentials);
