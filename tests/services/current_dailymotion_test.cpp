@@ -185,6 +185,21 @@ TEST_F(CurrentDailymotionTest, SignInAllowedDeniedOrWithAnotherState) {
   EXPECT_EQ(ApiRequests("/oauth/token").size(), 2u);
 }
 
+// The redirect address comes from the setting; the service's parameters follow its own query.
+TEST_F(CurrentDailymotionTest, TheCallbackIsTheSettingsWithItsOwnQueryKept) {
+  ScopedVariable callback("ONLINEUPLOAD_DAILYMOTION_REDIRECT_URI", "https://app.example/cb?x=1");
+  const std::string url = AuthorizeUrl();
+  EXPECT_NE(url.find("&redirect_uri=https%3A%2F%2Fapp.example%2Fcb%3Fx%3D1&"), std::string::npos)
+      << url;
+  const std::string state = url.substr(url.find("&state=") + 7);
+  int32_t signedIn = 5;
+  EXPECT_EQ(
+      HandleRedirect("https://app.example/cb?x=1?error=access_denied&state=" + state, signedIn), 0);
+  EXPECT_EQ(
+      HandleRedirect("https://app.example/cb?x=1&error=access_denied&state=" + state, signedIn), 1);
+  EXPECT_EQ(signedIn, 0);
+}
+
 TEST_F(CurrentDailymotionTest, AStoredRefreshTokenSignsInUntilItIsRevoked) {
   SignIn();
   const std::string stored = Utf8(uploader->GetRefreshToken());

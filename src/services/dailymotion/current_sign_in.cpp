@@ -44,8 +44,10 @@ std::string AuthorizeAddress(std::string_view clientId, std::string_view redirec
 RedirectReading ReadRedirect(std::string_view address, std::string_view redirectUri,
                              std::string_view state) {
   RedirectReading reading;
+  // The service adds its parameters to the callback's own query, if it has one.
+  const std::string_view separator = redirectUri.find('?') == std::string_view::npos ? "?" : "&";
   if (redirectUri.empty() || !address.starts_with(redirectUri) ||
-      address.substr(redirectUri.size(), 1) != "?")
+      address.substr(redirectUri.size(), 1) != separator)
     return reading;
   std::string_view query = address.substr(redirectUri.size() + 1);
   query = query.substr(0, query.find('#'));
