@@ -290,6 +290,10 @@ TEST_F(CurrentDailymotionTest, AnUploadIsPublishedInOneCallWithExactlyTheMetadat
   EXPECT_EQ(video->metadata, metadata);
   EXPECT_EQ(VideoUrl(), "https://www.dailymotion.com/video/" + video->id);
   EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);
+  const sandbox::Response page = Sandbox().Dispatch(
+      sandbox::BrowserRequest("www.dailymotion.com", "/video/" + video->id, true));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("Fête au lac"), std::string::npos) << page.body;
 
   const auto creations = ApiRequests("/me/videos");
   ASSERT_EQ(creations.size(), 1u);
