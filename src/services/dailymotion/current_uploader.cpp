@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/sign_in_proof.h"
+#include "services/dailymotion/current_channels.h"
 #include "services/dailymotion/current_settings.h"
 #include "services/dailymotion/dailymotion_settings.h"
 
@@ -207,37 +208,8 @@ void CurrentDailyMoUploader::GetVideoUrl(OU_WCHAR* buffer) {
 }
 
 OU_STATUS CurrentDailyMoUploader::LoadCategories() {
-  return Guarded<OU_STATUS>(kStatusFail, [&] {
-    categories.Clear();
-    bool more = true;
-    for (int page = 1; more; ++page) {
-      if (page > kMostChannelPages || !LoadChannelPage(page, more)) {
-        categories.Clear();
-        return kStatusFail;
-      }
-    }
-    return kStatusOk;
-  });
-}
-
-bool CurrentDailyMoUploader::LoadChannelPage(int page, bool& more) {
-  ServiceCall call;
-  call.host = dailymotion::kApiHost;
-  call.path = "/channels?fields=id,name&limit=" + std::to_string(kChannelPageSize) +
-              "&page=" + std::to_string(page);
-  call.headers = "Accept: application/json\n";
-  const std::optional<platform::JsonValue> list = SuccessObject(PerformServiceCall(call));
-  const std::optional<size_t> count = list ? list->SizeAt("list") : std::nullopt;
-  if (!count) return false;
-  for (size_t i = 0; i < *count; ++i) {
-    const std::string at = "list." + std::to_string(i) + ".";
-    const std::optional<std::string> id = list->StringAt(at + "id");
-    if (!id || id->empty()) return false;
-    categories.Add(ConvertUtf8ToWide(*id),
-                   ConvertUtf8ToWide(list->StringAt(at + "name").value_or("")));
-  }
-  more = list->BoolAt("has_more").value_or(false);
-  return true;
+  return Guarded<OU_STATUS>(kStatusFail,
+                            [&] { return LoadChannels(categories) ? kStatusOk : kStatusFail; });
 }
 
 int32_t CurrentDailyMoUploader::GetCategoryCount() { return categories.Count(); }

@@ -41,7 +41,6 @@ class CurrentDailyMoUploader final : public UploaderBase {
  private:
   void SignedInAnew();
   bool ReadProfile();  // the account id and screen name, once per sign-in
-  bool LoadChannelPage(int page, bool& more);
 
   dailymotion::current::TokenKeeper tokens;
   std::string redirectUri;  // of the sign-in begun last
