@@ -216,7 +216,9 @@ TEST_F(CurrentVimeoUploaderTest, AKeptTokenRestoresTheSignInUntilRevoked) {
   const std::string token = Text(uploader->GetRefreshToken());
   for (const bool revoked : {false, true}) {
     SCOPED_TRACE(revoked ? "revoked" : "valid");
-    if (revoked) ASSERT_TRUE(Sandbox().Store().Revoke(token));
+    if (revoked) {
+      ASSERT_TRUE(Sandbox().Store().Revoke(token));
+    }
     RecordingSink otherSink;
     IOnlineUploader* restored = CreateVimeoUploader(&otherSink);
     EXPECT_EQ(restored->SetRefreshToken(Abi(Wide(token))), revoked ? 0 : 1);
@@ -330,6 +332,31 @@ TEST_F(CurrentVimeoUploaderTest, AFileOverTheQuotaIsRefusedWithNothingSent) {
   EXPECT_TRUE(Sandbox().RequestsTo(kTusHost).empty());
   EXPECT_TRUE(Sandbox().Store().Videos("vimeo").empty());
   EXPECT_EQ(VideoUrl(), "-");
+}
+
+// A creation refused for its rate was not made: it is made again after the wait the service
+// names, unless that wait is longer than an upload waits.
+TEST_F(CurrentVimeoUploaderTest, ACreationRefusedForItsRateIsMadeAgainAfterTheWait) {
+  ScopedVariable redirect("ONLINEUPLOAD_VIMEO_REDIRECT_URI", kCustomRedirect);
+  ASSERT_EQ(SignIn(), 1);
+  const struct {
+    const char* retryAfter;
+    int32_t result;
+    size_t creations;
+  } cases[] = {{"1", 0, 2}, {"3600", E_FAIL, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.retryAfter);
+    Sandbox().ClearRequests();
+    sandbox::Fault limited;
+    limited.status = 429;
+    limited.body = "{\"error\":\"Too many requests\",\"error_code\":9000}";
+    limited.headers = {{"Retry-After", c.retryAfter}, {"Content-Type", "application/json"}};
+    Sandbox().InjectFault(kApiHost, "/me/videos", limited);
+    EXPECT_EQ(UploadFile("0123456789"), c.result);
+    EXPECT_EQ(RequestsTo(kApiHost, "POST").size(), c.creations);
+    EXPECT_EQ(uploader->GetUploadHttpStatus(), c.result == 0 ? 204 : 429);
+    EXPECT_EQ(Sandbox().RequestsTo(kTusHost).empty(), c.result != 0);
+  }
 }
 
 }  // namespace
