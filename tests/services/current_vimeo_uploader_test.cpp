@@ -59,7 +59,7 @@ class CurrentVimeoUploaderTest : public testing::SandboxTest {
     ASSERT_NE(uploader, nullptr);
   }
   void TearDown() override {
-    ReleaseVimeoUploader(uploader);
+    if (uploader != nullptr) ReleaseVimeoUploader(uploader);
     SandboxTest::TearDown();
   }
 
@@ -357,6 +357,65 @@ TEST_F(CurrentVimeoUploaderTest, ACreationRefusedForItsRateIsMadeAgainAfterTheWa
     EXPECT_EQ(uploader->GetUploadHttpStatus(), c.result == 0 ? 204 : 429);
     EXPECT_EQ(Sandbox().RequestsTo(kTusHost).empty(), c.result != 0);
   }
+}
+
+// A cancel before the creation call creates nothing; one during the transfer ends it: either way
+// the host hears of the cancellation once and gets no page.
+TEST_F(CurrentVimeoUploaderTest, ACancelledUploadEndsOnceWithoutAPage) {
+  ScopedVariable redirect("ONLINEUPLOAD_VIMEO_REDIRECT_URI", kCustomRedirect);
+  ASSERT_EQ(SignIn(), 1);
+  const struct {
+    int question;
+    size_t creations;
+  } cases[] = {{1, 0}, {3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    RecordingSink cancelling;
+    IOnlineUploader* other = CreateVimeoUploader(&cancelling);
+    ASSERT_EQ(other->SetRefreshToken(uploader->GetRefreshToken()), 1);
+    Sandbox().ClearRequests();
+    sandbox::Fault slow;
+    slow.kind = sandbox::Fault::Kind::kThrottle;
+    slow.bytes = 1 << 20;
+    Sandbox().InjectFault(kTusHost, "/files/", slow);
+    cancelling.CancelAtQuestion(cancelling.CancelQuestions() + c.question);
+    const std::string path = files.WriteFile("big.mp4", testing::RandomContent(4 << 20, 3));
+    ASSERT_EQ(
+        other->Upload(Abi(u"t"), Abi(u"d"), Abi(u"a"), Abi(u""), Abi(u"false"), Abi(Wide(path))),
+        1);
+    EXPECT_EQ(other->WaitForUpload(), E_UPLOAD_CANCELLED);
+    EXPECT_EQ(cancelling.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
+    EXPECT_EQ(RequestsTo(kApiHost, "POST").size(), c.creations);
+    EXPECT_TRUE(Sandbox().Store().Videos("vimeo").empty());
+    OU_WCHAR url[64] = {u'-', 0};
+    other->GetVideoUrl(url);
+    EXPECT_EQ(Text(url), "-");
+    ReleaseVimeoUploader(other);
+    Sandbox().ClearFaults();
+  }
+}
+
+// A release during the transfer gives it up at once; the host hears of the cancellation once.
+TEST_F(CurrentVimeoUploaderTest, AReleaseDuringTheTransferEndsItAtOnce) {
+  ScopedVariable redirect("ONLINEUPLOAD_VIMEO_REDIRECT_URI", kCustomRedirect);
+  ASSERT_EQ(SignIn(), 1);
+  sandbox::Fault slow;
+  slow.kind = sandbox::Fault::Kind::kThrottle;
+  slow.bytes = 256 << 10;
+  Sandbox().InjectFault(kTusHost, "/files/", slow);
+  const std::string path = files.WriteFile("big.mp4", testing::RandomContent(4 << 20, 5));
+  ASSERT_EQ(
+      uploader->Upload(Abi(u"t"), Abi(u"d"), Abi(u""), Abi(u""), Abi(u"false"), Abi(Wide(path))),
+      1);
+  for (int i = 0; i < 250 && sink.BytesSentReported() < (512u << 10); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(sink.BytesSentReported(), 512u << 10) << "the transfer is under way";
+  const auto start = std::chrono::steady_clock::now();
+  ReleaseVimeoUploader(uploader);
+  uploader = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
+  EXPECT_TRUE(Sandbox().Store().Videos("vimeo").empty());
 }
 
 }  // namespace
