@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace onlineupload::sandbox {
@@ -120,6 +121,16 @@ class HttpServer {
     // fault or one log covers both; null: the server's own.
     std::shared_ptr<FaultTable> faults;
     std::shared_ptr<RequestLog> log;
+    // Connections served at once (0: no cap); a further one waits in the listener's queue until
+    // one of them ends.
+    unsigned maxConnections = 256;
+    // A connection whose peer sends nothing, or takes nothing of an answer, for this long is
+    // closed (0: never). A fault that makes the server wait is not the peer's silence.
+    uint32_t idleTimeoutMs = 60000;
+    // Starts the thread that serves one connection, throwing std::system_error when none can be
+    // had as std::thread does; empty: std::thread. The connection is then closed unanswered and
+    // the server goes on.
+    std::function<std::thread(std::function<void()>)> startThread;
   };
 
   explicit HttpServer(Options options);

@@ -41,7 +41,7 @@ std::optional<Response> VimeoService::SitePage(const Request& request, ServiceCo
 
 std::optional<Response> VimeoService::Handle(const Request& request, ServiceContext& context) {
   const std::string host = request.Host();
-  if (host == kUploadHost) return UploadEndpoint(request, tickets, context.store.Hostile().On());
+  if (host == kUploadHost) return UploadEndpoint(request, tickets, context.store.Hostile());
   if (host == kApiHost) return CurrentApi(request, context, currentUploads);
   if (host == kTusHost) return currentUploads.Answer(request, context.store);
   return SitePage(request, context);

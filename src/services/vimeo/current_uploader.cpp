@@ -106,7 +106,7 @@ OU_FLAG CurrentVimeoUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
       address = vimeo::AuthorizeAddress(clientId, redirectUri, *fresh);
     }
     const std::u16string wide = ConvertUtf8ToWide(address);
-    const bool fits = wide.size() <= kAuthorizeUrlCapacity;
+    const bool fits = wide.size() < kAuthorizeUrlCapacity;  // with room for its terminator
     CopyBounded(fits ? wide : std::u16string(), buffer, kAuthorizeUrlCapacity);
     if (!fits) listener.reset();
     if (fits) state = *fresh;
