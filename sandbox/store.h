@@ -19,11 +19,6 @@ namespace onlineupload::sandbox {
 
 struct MultipartPart;
 
-// Which generation of a service's API a sign-in or a video came through: the classic protocol,
-// or the service's API as it is today.
-inline constexpr const char* kClassicGeneration = "classic";
-inline constexpr const char* kCurrentGeneration = "current";
-
 struct Account {
   std::string service;  // the emulated service's name, e.g. "facebook"
   std::string id;       // the service's user id
@@ -47,7 +42,6 @@ struct Grant {
   bool used = false;                              // single-use grants after Redeem
   bool revoked = false;
   std::map<std::string, std::string> extra;
-  std::string generation = kClassicGeneration;  // of the API that issued it
 };
 
 enum class GrantState { kValid, kUnknown, kExpired, kUsed, kRevoked };
@@ -64,7 +58,6 @@ struct StoredVideo {
   uint64_t size = 0;
   int64_t publishedAt = 0;                      // seconds since 1970
   std::map<std::string, std::string> metadata;  // tags, category, privacy, ...
-  std::string generation = kClassicGeneration;  // of the API that published it
 };
 
 class SandboxStore {
@@ -110,6 +103,9 @@ class SandboxStore {
   std::optional<StoredVideo> AddVideo(StoredVideo video, std::string_view content);
   // The same with the content of an uploaded part, wherever the part keeps it.
   std::optional<StoredVideo> AddVideo(StoredVideo video, const MultipartPart& file);
+  // The same with the bytes of a file the sandbox holds (an upload session's), moved into the
+  // store (copied when it cannot be moved).
+  std::optional<StoredVideo> AddVideoFromFile(StoredVideo video, const std::string& path);
   std::optional<StoredVideo> FindVideo(std::string_view service, std::string_view id) const;
   std::vector<StoredVideo> Videos(std::string_view service = {}) const;  // in publishing order
   bool UpdateVideo(std::string_view service, std::string_view id,

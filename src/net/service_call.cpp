@@ -79,18 +79,11 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   answer.sent = true;
   uint32_t code = 0;
   if (request->QueryStatusCode(code)) answer.statusCode = static_cast<int32_t>(code);
-  for (const std::string& name : call.keptHeaders) {
+  for (const std::string& name : call.answerHeaders) {
     std::string value;
-    if (request->QueryHeader(name, value)) answer.headers.emplace_back(name, std::move(value));
+    if (request->QueryHeader(name, value)) answer.headers[name] = value;
   }
   return answer;
-}
-
-std::string ServiceAnswer::Header(std::string_view name) const {
-  for (const auto& [kept, value] : headers) {
-    if (kept == name) return value;
-  }
-  return "";
 }
 
 }  // namespace onlineupload

@@ -36,8 +36,8 @@ run --api current upload dailymotion "$work/clip.mp4" --title "today's $$" --cat
 page=$(cat "$work/out")
 case $page in https://www.dailymotion.com/video/x*) ;; *) fail "upload printed: $page" ;; esac
 id=${page##*/}
-curl -s "${dashboard}videos.json" | tr '{' '\n' |
-  grep -q "\"id\":\"$id\",\"account\":\"x1d3m0u\",\"generation\":\"current\"" ||
+curl -s "${dashboard}videos.json" | sed 's/},{"service"/\n/g' | grep "\"id\":\"$id\"" |
+  grep -q '"generation":"current"' ||
   fail "the sandbox holds no video $id of today's API: $(curl -s "${dashboard}videos.json")"
 
 run --api current upload dailymotion "$work/clip.mp4" --title "no channel"

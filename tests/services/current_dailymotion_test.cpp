@@ -11,6 +11,7 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "sandbox/consent_page.h"
+#include "sandbox/generation.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/web_text.h"
 #include "support/random_content.h"
@@ -156,7 +157,7 @@ TEST_F(CurrentDailymotionTest, SignInAllowedDeniedOrWithAnotherState) {
   sandbox::Grant token;
   ASSERT_EQ(Sandbox().Store().Check("dailymotion", "access_token", AccessToken(), &token),
             sandbox::GrantState::kValid);
-  EXPECT_EQ(token.generation, sandbox::kCurrentGeneration);
+  EXPECT_EQ(sandbox::GenerationOf(token), sandbox::kCurrentGeneration);
   EXPECT_EQ(token.scope, "manage_videos");
   EXPECT_EQ(Utf8(uploader->GetGrantedScope()), "manage_videos");
 
@@ -278,7 +279,7 @@ TEST_F(CurrentDailymotionTest, AnUploadIsPublishedInOneCallWithExactlyTheMetadat
   EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
   const auto video = OnlyVideo();
   ASSERT_TRUE(video);
-  EXPECT_EQ(video->generation, sandbox::kCurrentGeneration);
+  EXPECT_EQ(sandbox::GenerationOf(*video), sandbox::kCurrentGeneration);
   EXPECT_EQ(video->title, "Fête au lac");
   EXPECT_EQ(video->description, "Une description");
   EXPECT_EQ(video->size, content.size());
@@ -286,7 +287,8 @@ TEST_F(CurrentDailymotionTest, AnUploadIsPublishedInOneCallWithExactlyTheMetadat
                                                        {"tags", "lac,été"},
                                                        {"published", "true"},
                                                        {"private", "false"},
-                                                       {"is_created_for_kids", "false"}};
+                                                       {"is_created_for_kids", "false"},
+                                                       {"generation", "current"}};
   EXPECT_EQ(video->metadata, metadata);
   EXPECT_EQ(VideoUrl(), "https://www.dailymotion.com/video/" + video->id);
   EXPECT_EQ(uploader->GetUploadHttpStatus(), 200);

@@ -1,7 +1,6 @@
 // generation_choice_test.cpp - which uploader each create export makes under the settings
 // ONLINEUPLOAD_API and ONLINEUPLOAD_API_<SERVICE>: the classic one, or the one that fails every
-// operation (an unknown value, or a generation this build does not have yet), or the one on the
-// service's API as it is today where that has landed.
+// operation (an unknown value, or a generation this build does not have yet).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -45,6 +44,11 @@ bool SignsInOnDailymotionsApiHost(IOnlineUploader& uploader) {
 bool SignsInOnDailymotionsWebHost(IOnlineUploader& uploader) {
   return AuthorizeUrlStartsWith(uploader, "https://www.dailymotion.com/oauth/authorize?");
 }
+// Today's Vimeo uploader checks a stored sign-in with the service, which cannot be reached, and
+// has text to keep where the missing one has none.
+bool StoredSignInChecked(IOnlineUploader& uploader) {
+  return uploader.SetRefreshToken(Wide("t").c_str()) == 0 && uploader.GetRefreshToken() != nullptr;
+}
 
 struct Service {
   char letter;             // its place in a case's expectation
@@ -53,7 +57,7 @@ struct Service {
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
   bool (*answersAsClassic)(IOnlineUploader&);
-  bool (*answersAsCurrent)(IOnlineUploader&);  // null: no today's uploader in this build yet
+  bool (*answersAsToday)(IOnlineUploader&);  // null: no today's uploader in this build yet
 };
 
 const Service kServices[] = {
@@ -62,7 +66,7 @@ const Service kServices[] = {
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
      ReleaseFacebookUploader, AuthorizeUrlGiven, nullptr},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
-     StoredSignInTaken, nullptr},
+     StoredSignInTaken, StoredSignInChecked},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
      ReleaseYouTubeUploader, AuthorizeUrlGiven, nullptr},
 };
@@ -99,8 +103,8 @@ struct Case {
   const char* name;
   std::optional<std::string> global;  // ONLINEUPLOAD_API
   std::map<char, std::string> own;    // a service's own setting, by letter
-  // Per service D F V Y: C classic, N current (missing where it has not landed), M missing, B the
-  // build's default (ONLINEUPLOAD_DEFAULT_API).
+  // Per service D F V Y: C classic, T today's where it has landed (missing elsewhere), M missing,
+  // B the build's default (ONLINEUPLOAD_DEFAULT_API).
   const char* expected;
 };
 
@@ -110,12 +114,12 @@ const Case kCases[] = {
     {"EmptyGlobalIsTheBuildsDefault", "", {}, "BBBB"},
     {"UnknownGlobalFailsEveryService", "bogus", {}, "MMMM"},
     {"ValuesAreExactWords", "Classic", {}, "MMMM"},
-    {"CurrentEverywhere", "current", {}, "NNNN"},
+    {"CurrentIsTodaysUploaderOrMissing", "current", {}, "TTTT"},
     {"OwnClassicWinsOverUnknownGlobal", "bogus", {{'F', "classic"}}, "MCMM"},
     {"OwnUnknownWinsOverClassicGlobal", "classic", {{'V', "bogus"}}, "CCMC"},
-    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCN"},
-    {"OwnCurrentOfALandedServiceWins", "classic", {{'D', "current"}}, "NCCC"},
-    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CNNN"},
+    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}, {'V', "current"}}, "CCTT"},
+    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CTTT"},
+    {"OwnCurrentOfDailymotionWins", "classic", {{'D', "current"}}, "TCCC"},
     {"EmptyOwnValueLeavesTheGlobalOne", "bogus", {{'D', ""}}, "MMMM"},
 };
 
@@ -127,12 +131,13 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
-// A case's letter for one service, the build's default spelled out: C, T (today's) or M.
+// A case's letter for one service, the build's default spelled out, and today's uploader
+// missing where the service has none yet.
 char Expected(char letter, const Service& service) {
   if (letter == 'B')
-    letter = std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'N';
-  if (letter != 'N') return letter;
-  return service.answersAsCurrent != nullptr ? 'T' : 'M';
+    letter = std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'T';
+  if (letter == 'T' && service.answersAsToday == nullptr) return 'M';
+  return letter;
 }
 
 // Creates and releases each service's uploader under the case's settings, through the given
@@ -153,7 +158,7 @@ void CheckCase(const Case& c, const Service* services) {
     if (expected == 'C') {
       EXPECT_TRUE(service.answersAsClassic(*uploader));
     } else if (expected == 'T') {
-      EXPECT_TRUE(service.answersAsCurrent(*uploader));
+      EXPECT_TRUE(service.answersAsToday(*uploader));
     } else {
       ExpectFailsEveryOperation(*uploader, sink);
     }

@@ -2,6 +2,7 @@
 // body) and the account behind its access token.
 #include "sandbox/services/dailymotion/api_access.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -55,6 +56,12 @@ std::optional<FormFields> ApiParameters(const Request& request, Response* refusa
   return fields;
 }
 
+bool IsCurrent(const Grant& grant) { return GenerationOf(grant) == kCurrentGeneration; }
+
+void SameGeneration(const Grant& from, Grant& to) {
+  if (IsCurrent(from)) to.extra[kGenerationKey] = kCurrentGeneration;
+}
+
 std::vector<std::string> RequestedFields(const FormFields& parameters,
                                          const std::string& defaults) {
   const std::string* given = parameters.Find("fields");
@@ -89,8 +96,7 @@ std::optional<Caller> AuthenticatedCaller(const Request& request, const FormFiel
   Caller caller;
   const GrantState state = context.store.Check(kServiceName, "access_token", token, &caller.token);
   if (state != GrantState::kValid) {
-    const bool current =
-        state != GrantState::kUnknown && caller.token.generation == kCurrentGeneration;
+    const bool current = state != GrantState::kUnknown && IsCurrent(caller.token);
     *refusal = !current ? InvalidTokenError(TokenRefusal(state))
                : state == GrantState::kExpired
                    ? BearerTokenError("expired_token", TokenRefusal(state))

@@ -18,6 +18,10 @@ std::optional<FormFields> ApiParameters(const Request& request, Response* refusa
 // The comma-separated "fields" parameter, or defaults (the same form) when it is absent.
 std::vector<std::string> RequestedFields(const FormFields& parameters, const std::string& defaults);
 
+// Today's sign-ins mark their grants (sandbox/generation.h); what they lead to is marked alike.
+bool IsCurrent(const Grant& grant);
+void SameGeneration(const Grant& from, Grant& to);
+
 struct Caller {
   Account account;
   Grant token;

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "sandbox/generation.h"
 #include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -109,7 +110,6 @@ Response CreateCurrentVideo(const Request& request, ServiceContext& context) {
                     "The `url' parameter is not an upload of this user's.");
   StoredVideo video;
   video.service = kServiceName;
-  video.generation = kCurrentGeneration;
   video.id = NewVideoId(context);
   video.accountId = caller->account.id;
   video.title =
@@ -122,6 +122,7 @@ Response CreateCurrentVideo(const Request& request, ServiceContext& context) {
                     {"published", Flag(*parameters, "published")},
                     {"private", Flag(*parameters, "private")},
                     {"is_created_for_kids", Flag(*parameters, "is_created_for_kids")}};
+  video.metadata[kGenerationKey] = kCurrentGeneration;
   if (video.metadata["private"] == "true")
     video.metadata["private_id"] =
         "k" + RandomText(18, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");

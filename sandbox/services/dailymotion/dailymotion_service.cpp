@@ -2,6 +2,7 @@
 // the upload server, the redirect page and watch pages on the web host.
 #include "sandbox/services/dailymotion/dailymotion_service.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/channels.h"
 #include "sandbox/services/dailymotion/current_me.h"
@@ -98,7 +99,7 @@ std::optional<std::string> DailymotionService::FollowConsent(const Request& dial
 }
 
 std::string DailymotionService::WatchUrl(const StoredVideo& video) const {
-  if (video.generation != kCurrentGeneration) return WatchPageAddress(video.id);
+  if (GenerationOf(video) != kCurrentGeneration) return WatchPageAddress(video.id);
   const auto privateId = video.metadata.find("private_id");
   const bool byPrivateId = privateId != video.metadata.end() && !privateId->second.empty();
   return std::string("https://") + kWebHost + "/video/" +

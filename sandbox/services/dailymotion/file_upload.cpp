@@ -25,7 +25,7 @@ Response FileUploadAddress(const Request& request, ServiceContext& context) {
   ticket.accountId = caller->account.id;
   ticket.clientId = caller->token.clientId;
   ticket.extra["seal"] = RandomText(32, "0123456789abcdef");
-  ticket.generation = caller->token.generation;
+  SameGeneration(caller->token, ticket);
   ticket = context.store.Issue(ticket, kUploadLifetime, 32);
   const std::string address = context.store.Hostile().ApplyToAddress(
       "dailymotion.upload_url", UploadScheme(ticket) + kUploadHost + "/upload?uuid=" +

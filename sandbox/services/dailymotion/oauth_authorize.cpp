@@ -4,6 +4,7 @@
 #include "sandbox/services/dailymotion/oauth_authorize.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/generation.h"
 #include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -14,19 +15,15 @@ namespace {
 
 // What differs between the classic sign-in (API host) and today's (web host).
 struct Generation {
-  const char* name;
+  bool current;
   const std::string& redirectUri;
   bool (*knownScope)(std::string_view);
   const char* defaultScope;  // when the request names none; empty: a scope is required
 };
 
-Generation Classic() {
-  return {kClassicGeneration, DemoApplication().redirectUri, IsKnownScope, "read"};
-}
+Generation Classic() { return {false, DemoApplication().redirectUri, IsKnownScope, "read"}; }
 
-Generation Current() {
-  return {kCurrentGeneration, DemoApplication().currentRedirectUri, IsCurrentScope, ""};
-}
+Generation Current() { return {true, DemoApplication().currentRedirectUri, IsCurrentScope, ""}; }
 
 struct AuthorizeRequest {
   std::string scope;  // the requested scopes, separated by single spaces
@@ -137,7 +134,7 @@ std::optional<std::string> Decide(const Request& dialog, const Generation& gener
   code.clientId = DemoApplication().key;
   code.redirectUri = generation.redirectUri;
   code.scope = checked->scope;
-  code.generation = generation.name;
+  if (generation.current) code.extra[kGenerationKey] = kCurrentGeneration;
   std::string scopeParameter = checked->scope;
   for (char& c : scopeParameter) c = c == ' ' ? '+' : c;
   return WithState(generation.redirectUri + "?code=" +

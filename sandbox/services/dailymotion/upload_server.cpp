@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "sandbox/multipart.h"
+#include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/web_text.h"
@@ -74,7 +75,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   uploaded.value = url;
   uploaded.accountId = ticket->accountId;
   uploaded.clientId = ticket->clientId;
-  uploaded.generation = ticket->generation;
+  SameGeneration(*ticket, uploaded);
   uploaded.extra = {{"path", path},
                     {"name", *file->filename},
                     {"contentType", file->contentType},
@@ -85,9 +86,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
                    "\",\"url\":" + AnswerJsonStringEscapedSlashes(context, url) + "}");
 }
 
-std::string UploadScheme(const Grant& grant) {
-  return grant.generation == kCurrentGeneration ? "https://" : "http://";
-}
+std::string UploadScheme(const Grant& grant) { return IsCurrent(grant) ? "https://" : "http://"; }
 
 std::string FileTitle(const std::string& fileName) {
   const size_t slash = fileName.find_last_of("/\\");

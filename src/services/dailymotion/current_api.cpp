@@ -27,7 +27,7 @@ ServiceAnswer Call(std::string_view verb, std::string_view target, std::string h
     call.body = form->Text();
   }
   call.cancellation = std::move(cancellation);
-  call.keptHeaders = {kChallengeHeader};
+  call.answerHeaders = {kChallengeHeader};
   return PerformServiceCall(call);
 }
 
@@ -59,8 +59,9 @@ ServiceAnswer CallWithToken(std::string_view verb, std::string_view target, std:
 bool TokenExpired(const ServiceAnswer& answer) {
   if (answer.statusCode != 400 && answer.statusCode != 401 && answer.statusCode != 403)
     return false;
-  const std::string challenge = answer.Header(kChallengeHeader);
-  return challenge.find("error=\"expired_token\"") != std::string::npos;
+  const auto challenge = answer.headers.find(kChallengeHeader);
+  return challenge != answer.headers.end() &&
+         challenge->second.find("error=\"expired_token\"") != std::string::npos;
 }
 
 std::optional<platform::JsonValue> SuccessObject(const ServiceAnswer& answer) {

@@ -128,7 +128,7 @@ def main():
             fail("publish: %d %s" % (created.status_code, created.text))
         videos = requests.get(dashboard + "videos.json", timeout=10).json()
         stored = [v for v in videos if v["id"] == video["id"]]
-        if len(stored) != 1 or stored[0]["generation"] != "current" or stored[0]["size"] != len(content):
+        if len(stored) != 1 or stored[0]["metadata"].get("generation") != "current" or stored[0]["size"] != len(content):
             fail("the sandbox holds %r" % stored)
         print("requests-oauthlib: code grant with state, refresh, upload and publish on", video["id"])
     finally:
