@@ -5,6 +5,7 @@
 #include "exports/generation_choice.h"
 #include "exports/missing_uploader.h"
 #include "onlineupload/onlineupload.h"
+#include "services/dailymotion/current_uploader.h"
 #include "services/dailymotion/dailymotion_uploader.h"
 #include "services/facebook/facebook_uploader.h"
 #include "services/vimeo/current_uploader.h"
@@ -29,7 +30,8 @@ struct Generations {
   Maker current;
 };
 
-constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoUploader>, nullptr};
+constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoUploader>,
+                                   Make<CurrentDailyMoUploader>};
 constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>, nullptr};
 constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>,
                              Make<CurrentVimeoUploader>};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "sandbox/consent_page.h"
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/vimeo/current_settings.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
@@ -90,7 +91,7 @@ std::optional<std::string> DecideCurrentAuthorization(const Request& dialog, boo
   code.clientId = DemoApplication().clientId;
   code.redirectUri = checked->redirectUri;
   code.scope = checked->scope;
-  code.extra["generation"] = "current";
+  code.extra[kGenerationKey] = kCurrentGeneration;
   code = context.store.Issue(code, kCodeLifetime);
   return Answer(*checked, "code=" + PercentEncode(code.value));
 }

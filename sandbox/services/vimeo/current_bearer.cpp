@@ -61,6 +61,17 @@ std::optional<Caller> BearerCaller(const Request& request, ServiceContext& conte
   return caller;
 }
 
+std::optional<Caller> BearerCallerOf(const Request& request, const std::string& method,
+                                     ServiceContext& context, Response* refusal) {
+  auto caller = BearerCaller(request, context, refusal);
+  if (caller && request.method != method) {
+    *refusal = VimeoError(405, kInvalidInput, "Method not allowed.",
+                          request.path + " answers " + method + ".");
+    return std::nullopt;
+  }
+  return caller;
+}
+
 bool CallerMay(const Caller& caller, const std::string& scope, Response* refusal) {
   if (ScopeHas(caller.token.scope, scope)) return true;
   *refusal =

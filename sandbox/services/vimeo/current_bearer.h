@@ -19,6 +19,10 @@ struct Caller {
 std::optional<Caller> BearerCaller(const Request& request, ServiceContext& context,
                                    Response* refusal);
 
+// BearerCaller for an endpoint that answers one method: another method is refused (405).
+std::optional<Caller> BearerCallerOf(const Request& request, const std::string& method,
+                                     ServiceContext& context, Response* refusal);
+
 // Whether the caller's token carries scope; otherwise *refusal is set (403).
 bool CallerMay(const Caller& caller, const std::string& scope, Response* refusal);
 

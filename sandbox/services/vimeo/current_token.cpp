@@ -2,6 +2,7 @@
 // a bearer token, the application named by HTTP Basic.
 #include "sandbox/services/vimeo/current_token.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/services/vimeo/current_answers.h"
 #include "sandbox/services/vimeo/current_bearer.h"
 #include "sandbox/services/vimeo/current_settings.h"
@@ -57,7 +58,7 @@ Response ExchangeCode(const Request& request, ServiceContext& context) {
   token.accountId = account->id;
   token.clientId = code.clientId;
   token.scope = code.scope;
-  token.extra["generation"] = "current";
+  token.extra[kGenerationKey] = kCurrentGeneration;
   token = context.store.Issue(token, std::chrono::seconds(0), 32);
   return TokenAnswer(token, *account, context);
 }

@@ -83,10 +83,8 @@ nlohmann::json FilterFields(const nlohmann::json& value, const std::string* fiel
 
 Response Me(const Request& request, ServiceContext& context) {
   Response refusal;
-  const auto caller = BearerCaller(request, context, &refusal);
+  const auto caller = BearerCallerOf(request, "GET", context, &refusal);
   if (!caller) return refusal;
-  if (request.method != "GET")
-    return VimeoError(405, kInvalidInput, "Method not allowed.", "/me answers GET here.");
   const auto query = FormFields::Parse(request.query);
   const std::string* fields = query ? query->Find("fields") : nullptr;
   return VimeoJson(200, FilterFields(UserJson(caller->account, context.store), fields), "user");

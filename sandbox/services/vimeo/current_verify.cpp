@@ -9,19 +9,15 @@ namespace onlineupload::sandbox::vimeo {
 
 Response VerifyToken(const Request& request, ServiceContext& context) {
   Response refusal;
-  const auto caller = BearerCaller(request, context, &refusal);
+  const auto caller = BearerCallerOf(request, "GET", context, &refusal);
   if (!caller) return refusal;
-  if (request.method != "GET")
-    return VimeoError(405, kInvalidInput, "Method not allowed.", "/oauth/verify answers GET.");
   return TokenAnswer(caller->token, caller->account, context);
 }
 
 Response RevokeToken(const Request& request, ServiceContext& context) {
   Response refusal;
-  const auto caller = BearerCaller(request, context, &refusal);
+  const auto caller = BearerCallerOf(request, "DELETE", context, &refusal);
   if (!caller) return refusal;
-  if (request.method != "DELETE")
-    return VimeoError(405, kInvalidInput, "Method not allowed.", "/tokens answers DELETE.");
   context.store.Revoke(caller->token.value);
   Response done;
   done.status = 204;

@@ -2,6 +2,7 @@
 // checked first), GET and PATCH /videos/ID, and a video's JSON representation.
 #include "sandbox/services/vimeo/current_videos.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/services/vimeo/current_answers.h"
 #include "sandbox/services/vimeo/current_settings.h"
 #include "sandbox/services/vimeo/current_user.h"
@@ -114,7 +115,7 @@ Response CreateVideo(const Request& request, const Caller& caller, ServiceContex
   draft.contentType = "application/octet-stream";
   draft.metadata["privacy"] = "anybody";
   draft.metadata["tags"] = "";
-  draft.metadata["generation"] = "current";
+  draft.metadata[kGenerationKey] = kCurrentGeneration;
   if (!ApplyEdits(*body, draft, &refusal)) return refusal;
   draft.id = context.store.NewNumericId(9);
   draft.fileName = draft.title;

@@ -3,6 +3,7 @@
 #include "services/vimeo/current_api_call.h"
 
 #include "net/header_value.h"
+#include "services/vimeo/current_rate_limit.h"
 #include "services/vimeo/vimeo_settings.h"
 
 namespace onlineupload::vimeo {
@@ -19,6 +20,7 @@ ServiceAnswer CallApi(const ApiCall& call) {
   if (!call.json.empty()) service.headers += "Content-Type: application/json\n";
   service.body = call.json;
   service.cancellation = call.cancellation;
+  service.answerHeaders = {kRetryAfterHeader, kRateLimitResetHeader};
   return PerformServiceCall(service);
 }
 

@@ -6,7 +6,9 @@
 #include "base/abi_text.h"
 #include "base/status.h"
 #include "core/guard.h"
+#include "net/cancellable_wait.h"
 #include "net/resumable_transfer.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -14,6 +16,7 @@
 #include "platform/sign_in_proof.h"
 #include "services/vimeo/current_answers.h"
 #include "services/vimeo/current_api_call.h"
+#include "services/vimeo/current_rate_limit.h"
 #include "services/vimeo/current_requests.h"
 #include "services/vimeo/current_sign_in.h"
 #include "services/vimeo/vimeo_settings.h"
@@ -25,6 +28,7 @@ using platform::ConvertUtf8ToWide;
 using platform::ConvertWideToUtf8;
 
 constexpr size_t kAuthorizeUrlCapacity = 320;
+constexpr int kRateLimitTries = 3;  // an upload's call refused for its rate, and tried again
 
 bool Succeeded(int32_t status) { return status >= 200 && status < 300; }
 
@@ -57,6 +61,8 @@ void CurrentVimeoUploader::SetClientSecret(const OU_WCHAR* secret) {
   });
 }
 
+// On the upload thread a 429 is waited out (its Retry-After or X-RateLimit-Reset) and the call
+// made again: the service refused it whole, so even a creation call did nothing.
 ServiceAnswer CurrentVimeoUploader::Call(const std::string& verb, const std::string& target,
                                          const std::string& json, PostContext* context) {
   vimeo::ApiCall call;
@@ -65,7 +71,14 @@ ServiceAnswer CurrentVimeoUploader::Call(const std::string& verb, const std::str
   call.token = accessToken;
   call.json = json;
   if (context != nullptr) call.cancellation = context->abandonment;
-  return vimeo::CallApi(call);
+  ServiceAnswer answer = vimeo::CallApi(call);
+  for (int tries = 1; context != nullptr && answer.statusCode == 429 && tries < kRateLimitTries;
+       ++tries) {
+    const std::optional<uint32_t> wait = vimeo::RateLimitWaitMs(answer, platform::UnixSeconds());
+    if (!wait || !WaitUnlessCancelled(*context, *wait)) break;
+    answer = vimeo::CallApi(call);
+  }
+  return answer;
 }
 
 // ---- Sign-in ----
@@ -93,7 +106,7 @@ OU_FLAG CurrentVimeoUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
       address = vimeo::AuthorizeAddress(clientId, redirectUri, *fresh);
     }
     const std::u16string wide = ConvertUtf8ToWide(address);
-    const bool fits = wide.size() <= kAuthorizeUrlCapacity;
+    const bool fits = wide.size() < kAuthorizeUrlCapacity;  // with room for its terminator
     CopyBounded(fits ? wide : std::u16string(), buffer, kAuthorizeUrlCapacity);
     if (!fits) listener.reset();
     if (fits) state = *fresh;
@@ -242,7 +255,7 @@ int32_t CurrentVimeoUploader::Publish(PostContext& context, int32_t* result) {
 int32_t CurrentVimeoUploader::CreateVideo(PostContext& context, int32_t* result) {
   if (context.IsCancelled()) return kStatusCancelled;
   const ServiceAnswer answer = Call("POST", "/me/videos", publication.createBody, &context);
-  if (!answer.sent) return NoAnswerStatus(context);
+  if (!answer.sent || context.IsCancelled()) return NoAnswerStatus(context);
   result[1] = answer.statusCode;
   context.responseText = answer.body;
   const std::optional<vimeo::CreatedVideo> created = vimeo::ReadCreatedVideo(answer.body);
@@ -257,7 +270,7 @@ int32_t CurrentVimeoUploader::AddTags(PostContext& context, int32_t* result) {
   if (context.IsCancelled()) return kStatusCancelled;
   const ServiceAnswer answer =
       Call("PUT", "/videos/" + videoId + "/tags", publication.tagsBody, &context);
-  if (!answer.sent) return NoAnswerStatus(context);
+  if (!answer.sent || context.IsCancelled()) return NoAnswerStatus(context);
   if (Succeeded(answer.statusCode)) return kStatusOk;
   result[1] = answer.statusCode;
   context.responseText = answer.body;

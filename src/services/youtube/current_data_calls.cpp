@@ -43,7 +43,7 @@ ServiceAnswer DataCall(std::string_view verb, const std::string& pathAndQuery,
     call.body = body->Serialise();
   }
   call.cancellation = std::move(cancellation);
-  call.keepHeader = std::move(keepHeader);
+  if (!keepHeader.empty()) call.answerHeaders = {std::move(keepHeader)};
   return PerformServiceCall(call);
 }
 

@@ -15,7 +15,7 @@
 namespace onlineupload::youtube {
 
 // verb on the data host's pathAndQuery (under /youtube/v3/ unless it starts with "/upload"),
-// with a JSON body when one is given. keepHeader as ServiceCall's.
+// with a JSON body when one is given; keepHeader (when given) is read into the answer's headers.
 ServiceAnswer DataCall(std::string_view verb, const std::string& pathAndQuery,
                        std::string_view accessToken, const platform::JsonValue* body = nullptr,
                        std::shared_ptr<platform::HttpCancellation> cancellation = nullptr,
@@ -31,8 +31,8 @@ std::optional<Channel> FetchChannel(std::string_view accessToken);
 
 // The assignable categories of region, in the order the API lists them; false when the call
 // failed. Without an access token the application's API key asks (categories are public).
-bool FetchCategories(std::string_view accessToken, std::string_view apiKey,
-                     std::string_view region, CategoryList& list);
+bool FetchCategories(std::string_view accessToken, std::string_view apiKey, std::string_view region,
+                     CategoryList& list);
 
 // A new public playlist's id; empty when the answer names none (status in *status, -1 when no
 // answer came).

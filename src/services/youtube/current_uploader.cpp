@@ -51,6 +51,12 @@ int32_t RefusalStatus(int32_t httpStatus) {
 
 bool IsDone(int32_t httpStatus) { return httpStatus == 200 || httpStatus == 201; }
 
+// The session address a session start's answer carries (Location); null when none.
+const std::string* SessionAddress(const ServiceAnswer& answer) {
+  const auto found = answer.headers.find("Location");
+  return found == answer.headers.end() || found->second.empty() ? nullptr : &found->second;
+}
+
 }  // namespace
 
 YouTubeCurrentUploader::YouTubeCurrentUploader(UploadProgress* sink) : UploaderBase(sink) {
@@ -321,20 +327,21 @@ int32_t YouTubeCurrentUploader::RunUpload(PostContext& context, int32_t* outcome
     started = StartSession(texts, size, abandonment);
   if (context.IsCancelled()) return kStatusCancelled;
   if (!started.sent) return kStatusFail;
-  if (started.statusCode != 200 || !started.keptHeader || started.keptHeader->empty()) {
+  if (started.statusCode != 200 || SessionAddress(started) == nullptr) {
     outcome[1] = started.statusCode;
     context.responseText = started.body;
     return RefusalStatus(started.statusCode);
   }
   UploadSession session;
   session.dialect = SessionDialect::kGoogle;
-  session.url = *started.keptHeader;
+  session.url = *SessionAddress(started);
   session.filePath = filePath;
   session.contentType = kVideoType;
   session.restart = [&](std::string& url) -> int32_t {
     const ServiceAnswer again = StartSession(texts, size, abandonment);
-    if (!again.sent || again.statusCode != 200 || !again.keptHeader) return kStatusFail;
-    url = *again.keptHeader;
+    if (!again.sent || again.statusCode != 200 || SessionAddress(again) == nullptr)
+      return kStatusFail;
+    url = *SessionAddress(again);
     return kStatusOk;
   };
   ResumableTransfer transfer;
