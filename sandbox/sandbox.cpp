@@ -146,12 +146,9 @@ Response Sandbox::Impl::Dispatch(const Request& request) {
   if (IsDashboardHost(host)) {
     std::vector<std::string> names;
     for (const auto& service : services) names.push_back(service->Name());
-    const DashboardView view{*store,
-                             [this](const StoredVideo& video) { return WatchUrl(video); },
-                             DemoLines(),
-                             &inspector,
-                             [this](const StoredVideo& video) { return WatchPage(video); },
-                             names};
+    const DashboardView view{
+        *store,     [this](const StoredVideo& video) { return WatchUrl(video); },  DemoLines(),
+        &inspector, [this](const StoredVideo& video) { return WatchPage(video); }, names};
     auto page = DashboardResponse(request, view);
     return page ? std::move(*page) : NotFoundPage("The sandbox has no page " + request.path + ".");
   }
@@ -175,6 +172,8 @@ bool Sandbox::Impl::StartServers() {
   std::filesystem::remove_all(base.spoolDirectory, ignored);
   base.faults = faults;
   base.log = log;
+  base.maxConnections = options.maxConnections;
+  base.idleTimeoutMs = options.idleTimeoutMs;
 
   HttpServer::Options plainOptions = base;
   plainOptions.port = options.httpPort;
@@ -200,12 +199,14 @@ bool Sandbox::Impl::StartServers() {
 bool Sandbox::Impl::StartProxy() {
   if (!options.proxy) return true;
   proxy = std::make_unique<ProxyServer>(
-      options.proxyPort, [this](const std::string& host, uint16_t port) -> uint16_t {
+      options.proxyPort,
+      [this](const std::string& host, uint16_t port) -> uint16_t {
         if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) return 0;
         if (port == 443) return tls->Port();
         if (port == 80) return plain->Port();
         return 0;
-      });
+      },
+      options.idleTimeoutMs);
   if (proxy->Start()) return true;
   proxy.reset();
   return false;

@@ -14,7 +14,7 @@ if [ "$(echo "$actual" | tr '\n' ' ')" != "$(echo "$expected" | tr ' ' '\n' | so
   echo "$actual" >&2
   exit 1
 fi
-system="ADVAPI32.dll CRYPT32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll WININET.dll"
+system="ADVAPI32.dll bcrypt.dll CRYPT32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll WININET.dll WS2_32.dll"
 for imported in $(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
   case " $system " in
     *" $imported "*) ;;

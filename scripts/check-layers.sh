@@ -1,7 +1,7 @@
 #!/bin/sh
 # check-layers.sh SRC_DIR - refuses an include that runs up the layers or reaches past the platform
-# layer: base <- platform headers <- util <- net <- core <- services; only platform backends see
-# system and third-party headers. The exports, which create the uploaders, see the services.
+# layer: base <- platform headers <- util <- net <- core <- services <- exports; only platform
+# backends see system and third-party headers. The exports choose and create the uploaders.
 set -eu
 src=${1:-$(dirname "$0")/../src}
 status=0
@@ -10,7 +10,7 @@ allowed() {  # directory -> the project include prefixes its files may use
   case $1 in
     base) echo "onlineupload base" ;;
     platform) echo "onlineupload base platform" ;;
-    exports) echo "onlineupload base platform util net core generated services" ;;
+    exports) echo "onlineupload base platform util net core generated services exports" ;;
     util) echo "onlineupload base platform util" ;;
     net) echo "onlineupload base platform util net" ;;
     core) echo "onlineupload base platform util net core generated" ;;
@@ -45,12 +45,10 @@ check_file() {  # file layer
   done
 }
 
-for dir in base util net core services/*; do
+for dir in base util net core services/* exports; do
   [ -d "$src/$dir" ] || continue
   for file in $(find "$src/$dir" -name '*.h' -o -name '*.cpp' | sort); do
-    layer=$dir
-    [ "$file" = "$src/core/exports.cpp" ] && layer=exports
-    if [ -n "$(check_file "$file" "$layer")" ]; then status=1; fi
+    if [ -n "$(check_file "$file" "$dir")" ]; then status=1; fi
   done
 done
 for file in "$src"/platform/*.h; do

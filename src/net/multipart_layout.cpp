@@ -3,22 +3,27 @@
 
 namespace onlineupload {
 
-std::string QuotePartHeaderValue(std::string_view value) {
-  std::string quoted;
+namespace {
+
+template <typename Char>
+std::basic_string<Char> Quoted(std::basic_string_view<Char> value) {
+  std::basic_string<Char> quoted;
   quoted.reserve(value.size());
-  for (char c : value) {
-    if (c == '"') {
-      quoted += "%22";
-    } else if (c == '\r') {
-      quoted += "%0D";
-    } else if (c == '\n') {
-      quoted += "%0A";
-    } else {
+  for (Char c : value) {
+    const std::string_view escape = c == '"' ? "%22" : c == '\r' ? "%0D" : c == '\n' ? "%0A" : "";
+    if (escape.empty()) {
       quoted += c;
+    } else {
+      quoted.append(escape.begin(), escape.end());
     }
   }
   return quoted;
 }
+
+}  // namespace
+
+std::string QuotePartHeaderValue(std::string_view value) { return Quoted(value); }
+std::u16string QuotePartHeaderValue(std::u16string_view value) { return Quoted(value); }
 
 std::string FormFieldHeader(std::string_view boundary, std::string_view name) {
   std::string header = "--";

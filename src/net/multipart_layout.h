@@ -11,6 +11,9 @@ inline constexpr std::string_view kCrlf = "\r\n";
 // A name or filename for a part header: '"', CR and LF are written as %22, %0D and %0A, as
 // browsers do, so no value can end the quoted text or start a header line of its own.
 std::string QuotePartHeaderValue(std::string_view value);
+// The same on wide text, for a header line that must carry a part's name as the part header does:
+// narrowed, it gives the narrow form of the narrowed value.
+std::u16string QuotePartHeaderValue(std::u16string_view value);
 
 // "--B", CRLF, the Content-Disposition line, CRLF (the blank line).
 std::string FormFieldHeader(std::string_view boundary, std::string_view name);

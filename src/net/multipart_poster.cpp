@@ -56,8 +56,9 @@ bool AddRequestHeaders(platform::HttpRequest& http, const UploadRequest& request
                        const std::u16string& boundary) {
   if (!http.AddHeader("Content-Type: multipart/form-data; boundary=" + ConvertWideToUtf8(boundary)))
     return false;
+  // In the code page of the part headers, so a header line can name a part as its header does.
   for (const std::u16string& line : request.headerLines) {
-    if (!http.AddHeader(ConvertWideToUtf8(line))) return false;
+    if (!http.AddHeader(ConvertWideToNarrow(line))) return false;
   }
   return true;
 }

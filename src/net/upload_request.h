@@ -39,7 +39,7 @@ class UploadRequest {
   std::u16string query;  // with its leading "?" and any fragment, not decoded
   std::vector<FilePart> fileParts;
   std::vector<FormField> formFields;
-  std::vector<std::u16string> headerLines;
+  std::vector<std::u16string> headerLines;  // sent in the part headers' code page
   uint32_t port = 0;  // 0 until an address is accepted: such a request fails to connect
   uint32_t rateEstimate = kInitialRateEstimate;
 };

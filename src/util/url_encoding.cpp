@@ -81,6 +81,23 @@ class ByteWidener {
   std::array<bool, 256> known{};
 };
 
+// One pass from left to right: each %XY escape (X, Y in 0-9 a-f A-F) goes to onByte with its
+// value, every other character (an incomplete escape's too) to onOther.
+template <typename Char, typename OnByte, typename OnOther>
+void ScanEscapes(std::basic_string_view<Char> text, OnByte onByte, OnOther onOther) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    if (low < 0) {
+      onOther(text[i++]);
+      continue;
+    }
+    onByte(static_cast<unsigned char>(high * 16 + low));
+    i += 3;
+  }
+}
+
 }  // namespace
 
 std::string EncodeReservedCharacters(std::string_view text) {
@@ -138,18 +155,21 @@ std::u16string PercentDecode(std::u16string_view text) {
   ByteWidener widen;
   std::u16string decoded;
   decoded.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    int high = text[i] == u'%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-    int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-    if (low < 0) {
-      decoded += text[i++];
-      continue;
-    }
-    unsigned char byte = static_cast<unsigned char>(high * 16 + low);
-    if (byte != 0) decoded += widen(byte);
-    i += 3;
-  }
+  ScanEscapes(
+      text,
+      [&](unsigned char byte) {
+        if (byte != 0) decoded += widen(byte);
+      },
+      [&](char16_t c) { decoded += c; });
+  return decoded;
+}
+
+std::string PercentDecodeBytes(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  ScanEscapes(
+      text, [&](unsigned char byte) { decoded += static_cast<char>(byte); },
+      [&](char c) { decoded += c; });
   return decoded;
 }
 

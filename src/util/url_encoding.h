@@ -33,4 +33,8 @@ std::u16string EncodeUtf8UrlWhole(std::u16string_view text);
 // stays as it is.
 std::u16string PercentDecode(std::u16string_view text);
 
+// The same single pass over narrow text, each escape giving its byte. A zero byte stays, so a
+// check for line breaks and zero bytes made after decoding still finds it.
+std::string PercentDecodeBytes(std::string_view text);
+
 }  // namespace onlineupload

@@ -1,6 +1,7 @@
 #!/bin/sh
 # terminal_progress_test.sh CLI - on a terminal the progress bar is redrawn in place (carriage
-# return, bar, erase to the end of the line) while the upload runs, and ends with one line feed.
+# return, bar, erase to the end of the line) while the upload runs, with no rate before one was
+# measured, and ends with one line feed.
 cli=$1
 . "$(dirname "$0")/lib.sh"
 if ! command -v script >/dev/null; then
@@ -15,6 +16,8 @@ cr=$(printf '\r')
 esc=$(printf '\033')
 redraws=$(tr '\r' '\n' <"$work/tty" | grep -Ec "^facebook +[0-9]*% \[[# ]*\] .*${esc}\[K" || true)
 [ "$redraws" -ge 4 ] || fail "the bar was drawn $redraws times: $(cat -v "$work/tty")"
+first=$(tr '\r' '\n' <"$work/tty" | grep -E "^facebook +[0-9]*% " | head -n 1)
+echo "$first" | grep -Eq -- " --  ETA --${esc}\[K\$" || fail "a rate before any was measured: $(echo "$first" | cat -v)"
 grep -Eq "${cr}facebook 100% \[########################\]  2\.9 MiB / 2\.9 MiB .*ETA 0:00${esc}\[K${cr}\$" \
   "$work/tty" || fail "no full bar at the end: $(cat -v "$work/tty")"
 grep -q '^http://www.facebook.com/video/video.php?v=[0-9]*' "$work/tty" || fail "no page address"

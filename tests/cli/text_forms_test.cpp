@@ -4,6 +4,7 @@
 
 #include "console_progress.h"
 #include "failure.h"
+#include "json_line.h"
 #include "operations.h"
 #include "rate_text.h"
 #include "status_text.h"
@@ -17,6 +18,8 @@ TEST(TextForms, ProgressLineShowsPercentBytesRateAndTimeLeft) {
             " 30% [###       ]  3.0 MiB / 10.0 MiB  1.0 MiB/s  ETA 0:07");
   EXPECT_EQ(ProgressLine({10, 10, 0, 0}, 0), "100%  10 B / 10 B  0 B/s  ETA 0:00");
   EXPECT_EQ(ProgressLine({0, 0, 0, 3725}, 0), "100%  0 B / 0 B  0 B/s  ETA 1:02:05");
+  EXPECT_EQ(ProgressLine({5, 10, std::nullopt, std::nullopt}, 4),
+            " 50% [##  ]  5 B / 10 B  --  ETA --");
   EXPECT_EQ(ByteSize(1536), "1.5 KiB");
   EXPECT_EQ(ByteSize(5ull << 30), "5.0 GiB");
 }
@@ -53,6 +56,22 @@ TEST(TextForms, StatusesNameTheirMeaningNameAndNumber) {
             "the file was not found (ERROR_FILE_NOT_FOUND, 0x80070002)");
   EXPECT_EQ(DescribeStatus(static_cast<OU_STATUS>(0x80070006)), "system error 6 (0x80070006)");
   EXPECT_EQ(DescribeStatus(static_cast<OU_STATUS>(0x12345678)), "unknown status (0x12345678)");
+}
+
+TEST(TextForms, JsonLinesEscapeEveryControlCharacter) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"a\xC2\x85"
+       "b",
+       R"({"t":"a\u0085b"})"},                                // NEL, a C1 control
+      {"\xC2\x80\xC2\x9B[2J", R"({"t":"\u0080\u009b[2J"})"},  // C1 CSI clearing a terminal
+      {"\x1B[31m\x7F", R"({"t":"\u001b[31m\u007f"})"},
+      {"\xC2\xA0\xC3\xA9", "{\"t\":\"\xC2\xA0\xC3\xA9\"}"},  // no-break space and é stay
+      {"\xFF", "{\"t\":\"\xEF\xBF\xBD\"}"},                  // not UTF-8: replaced, no failure
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonLine({{"t", c.text}}), c.line) << c.line;
 }
 
 TEST(TextForms, Utf8AndUtf16RoundTrip) {

@@ -46,14 +46,14 @@ constexpr char kRefusedByService = 'R';
 // token, user name, playlist id, video id.
 const std::map<std::string, std::map<std::string, std::string>> kExpected = {
     {"dailymotion",
-     {{"crlf-header", "RNWNWW"},
-      {"lf-header", "RNWNWW"},
-      {"cr-header", "RNWNWW"},
-      {"quotes", "RRWRRR"},
-      {"path-segments", "RWWWWW"},
-      {"query-fragment", "RWWRWW"},
-      {"percent", "RWWWWW"},
-      {"nul", "RNWNNN"},
+     {{"crlf-header", "WNWNWW"},
+      {"lf-header", "WNWNWW"},
+      {"cr-header", "WNWNWW"},
+      {"quotes", "WRWRRR"},
+      {"path-segments", "WWWWWW"},
+      {"query-fragment", "WWWRWW"},
+      {"percent", "WWWWWW"},
+      {"nul", "WNWNNN"},
       {"huge", "WWWNWW"}}},
     {"facebook",
      {{"crlf-header", "WN"},
@@ -66,14 +66,14 @@ const std::map<std::string, std::map<std::string, std::string>> kExpected = {
       {"nul", "RR"},
       {"huge", "WR"}}},
     {"vimeo",
-     {{"crlf-header", "RRNWNW"},
-      {"lf-header", "RRNWNW"},
-      {"cr-header", "RRNWNW"},
-      {"quotes", "RRWWWW"},
-      {"path-segments", "RRWWWW"},
-      {"query-fragment", "NRRWWW"},
-      {"percent", "RRWWWW"},
-      {"nul", "NRRNNN"},
+     {{"crlf-header", "NNNWNW"},
+      {"lf-header", "NNNWNW"},
+      {"cr-header", "NNNWNW"},
+      {"quotes", "WWWWWW"},
+      {"path-segments", "WWWWWW"},
+      {"query-fragment", "NWRWWW"},
+      {"percent", "WWWWWW"},
+      {"nul", "NNRNNN"},
       {"huge", "NWWNNN"}}},
     {"youtube",
      {{"crlf-header", "WNWWWR"},
@@ -95,10 +95,6 @@ const std::set<std::string> kAuthorizationKinds = {"dailymotion.access_token",
 // Values that are query text by design: Facebook's token answer is the form-encoded parameter
 // text the Graph calls append as their query, its encoding the service's own.
 const std::set<std::string> kQueryTextKinds = {"facebook.access_token"};
-
-// Values a token request carries in its form body as they stand, not form-encoded: what they
-// hold reaches only the service that handed them out, in the body, never a line or a path.
-const std::set<std::string> kFormTextKinds = {"dailymotion.refresh_token", "youtube.refresh_token"};
 
 // Form fields of an upload that carry a value the service handed out.
 const std::set<std::string> kServiceValueFields = {"ticket_id"};
@@ -332,7 +328,7 @@ class HostileServiceTest : public ::testing::TestWithParam<std::tuple<size_t, Ho
 
   // Everything the exact bytes of each request must show, whatever the values held.
   void CheckRequests(const std::vector<Seen>& seen, const std::vector<HostileValue>& handedOut,
-                     const std::string& kind, const std::string& where) {
+                     const std::string& where) {
     for (const Seen& s : seen) {
       const sandbox::Request& request = s.request;
       const std::string context =
@@ -361,7 +357,7 @@ class HostileServiceTest : public ::testing::TestWithParam<std::tuple<size_t, Ho
               << context << ": " << value.kind << " sent cut";
         }
       }
-      if (IsForm(request) && !kFormTextKinds.count(kind)) {
+      if (IsForm(request)) {
         for (const std::string& name : FormNames(request.body)) {
           EXPECT_TRUE(expected->second.formNames.count(name))
               << context << ": form parameter " << name.substr(0, 100) << " added";
@@ -426,7 +422,7 @@ TEST_P(HostileServiceTest, NoValueChangesARequestAndEachEndsAsTheTableSays) {
     Sandbox().Store().Hostile().SetMode({});
     const std::string where = kind + " " + std::string(sandbox::HostileVariantNameOf(Variant()));
     ASSERT_FALSE(handedOut.empty()) << where << ": the service handed out no such value";
-    CheckRequests(seen, handedOut, kind, where);
+    CheckRequests(seen, handedOut, where);
     if (result.uploadStarted == 1) {
       EXPECT_EQ(result.completions, std::vector<int32_t>{result.waitResult}) << where;
     }

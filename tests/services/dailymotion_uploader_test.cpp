@@ -12,9 +12,11 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "sandbox/web_text.h"
+#include "support/escaped_address.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
+#include "util/url_encoding.h"
 
 namespace onlineupload {
 namespace {
@@ -211,9 +213,43 @@ TEST_F(DailymotionUploaderTest, ACraftedCodeCannotAddParametersToTheExchange) {
   EXPECT_EQ(signedIn, 1) << "consumed; the failed exchange shows as missing tokens";
   const std::vector<sandbox::Request> exchanges = ApiRequests("/oauth/token");
   ASSERT_EQ(exchanges.size(), 1u);
-  EXPECT_EQ(FormValue(exchanges[0].body, "code"), crafted);
+  EXPECT_EQ(FormValue(exchanges[0].body, "code"), "abc&redirect_uri=http://evil.example/=x")
+      << "decoded once, then sent encoded";
   EXPECT_EQ(FormValue(exchanges[0].body, "redirect_uri"), kRedirect);
   EXPECT_EQ(AccessToken(), "");
+}
+
+// The redirect carries the code percent-encoded: decoded once, the exchange sends the service the
+// code it issued, however the browser wrote it.
+TEST_F(DailymotionUploaderTest, AnEncodedCodeIsDecodedOnceForTheExchange) {
+  const std::string redirect = Sandbox().FollowConsent(AuthorizeUrl(), true);
+  const size_t start = redirect.find("code=") + 5;
+  const std::string code = redirect.substr(start, redirect.find('&', start) - start);
+  int32_t signedIn = -1;
+  ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(testing::WithEscapedValues(redirect, {"code"}))),
+                                     &signedIn),
+            1);
+  EXPECT_EQ(signedIn, 1);
+  const std::vector<sandbox::Request> exchanges = ApiRequests("/oauth/token");
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(FormValue(exchanges[0].body, "code"), code);
+  EXPECT_EQ(Sandbox().Store().Check("dailymotion", "access_token", AccessToken()),
+            sandbox::GrantState::kValid);
+}
+
+// A refresh token goes into the form body encoded: a "+" stays a plus, an "&" adds no parameter.
+TEST_F(DailymotionUploaderTest, ARefreshTokenWithReservedCharactersRestoresTheSignIn) {
+  ASSERT_EQ(SignIn(true), 1);
+  sandbox::Grant grant;
+  ASSERT_EQ(Sandbox().Store().Check("dailymotion", "refresh_token",
+                                    Utf8(Text(uploader->GetRefreshToken())), &grant),
+            sandbox::GrantState::kValid);
+  grant.value = "1/ab+cd&scope=x=%41 z";
+  Sandbox().Store().Issue(grant, std::chrono::seconds(0), 0);
+  IOnlineUploader* restored = CreateDailyMoUploader(&sink);
+  EXPECT_EQ(restored->SetRefreshToken(Abi(Wide(grant.value))), 1);
+  ReleaseDailyMoUploader(restored);
+  EXPECT_EQ(FormValue(ApiRequests("/oauth/token").back().body, "refresh_token"), grant.value);
 }
 
 TEST_F(DailymotionUploaderTest, ARefreshTokenRestoresTheSignInUntilItIsRevoked) {
@@ -367,6 +403,30 @@ TEST_F(DailymotionUploaderTest, AValueLongerThanTheEncodersBufferGoesOutWhole) {
   ASSERT_EQ(videos.size(), 1u);
   EXPECT_EQ(videos[0].description, Utf8(description));
   EXPECT_EQ(videos[0].title, "long");
+}
+
+// The upload server's "\/" become plain slashes in one pass: a 2 MB answer kept the completion
+// (and a release) busy for 18 s when each one moved the rest of the text.
+TEST_F(DailymotionUploaderTest, ALongUploadAnswerIsUnescapedAtOnce) {
+  ASSERT_EQ(SignIn(true), 1);
+  std::string escaped, plain;
+  for (int i = 0; i < 700000; ++i) {
+    escaped += "x\\/";
+    plain += "x/";
+  }
+  escaped = "http:\\/\\/upload.dailymotion.com\\/file\\/" + escaped + "\\\\/v.mp4";
+  plain = "http://upload.dailymotion.com/file/" + plain + "\\/v.mp4";
+  Sandbox().InjectFault("upload.dailymotion.com", "/upload",
+                        Answer(200, "{\"size\":9,\"url\":\"" + escaped + "\"}"));
+  const std::string path = files.WriteFile("clip.mp4", content);
+  ASSERT_EQ(uploader->Upload(u"t", u"d", u"x", u"news", u"false", Abi(Wide(path))), 1);
+  EXPECT_TRUE(sink.WaitForCompletion(6000)) << "the completion is still unescaping";
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  const std::vector<sandbox::Request> creations = ApiRequests("/videos");
+  ASSERT_EQ(creations.size(), 1u);
+  const std::string body = "url=" + EncodeReservedCharacters(plain);
+  EXPECT_EQ(creations[0].bodyLength, body.size());
+  EXPECT_TRUE(body.starts_with(creations[0].body)) << creations[0].body.substr(0, 200);
 }
 
 TEST_F(DailymotionUploaderTest, AFailedTransferMakesNoFollowUpCallAndForwardsItsStatus) {

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "services/vimeo/oauth_signature.h"
+#include "support/escaped_address.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
@@ -194,6 +195,28 @@ TEST_F(VimeoUploaderTest, ANullBufferStillFetchesARequestToken) {
   EXPECT_EQ(Sandbox().Store().Grants("vimeo").size(), 1u) << "the sandbox issued the token";
 }
 
+// The host's 320 characters hold an address of 319 and its terminator; a longer one, which would
+// reach the browser unterminated or cut, is not handed out.
+TEST_F(VimeoUploaderTest, OnlyASignInAddressThatFitsWithItsTerminatorIsHandedOut) {
+  const std::string prefix = "https://vimeo.com/oauth/authorize?oauth_token=";
+  const std::string suffix = "&permission=write";
+  for (const size_t length : {319u, 320u, 321u}) {
+    SCOPED_TRACE(length);
+    const std::string token(length - prefix.size() - suffix.size(), 'k');
+    sandbox::Fault answer;
+    answer.kind = sandbox::Fault::Kind::kStatus;
+    answer.status = 200;
+    answer.body = "oauth_token=" + token + "&oauth_token_secret=s";
+    Sandbox().InjectFault("vimeo.com", "/oauth/request_token", answer);
+    std::u16string buffer(321, u'#');
+    const int32_t result = uploader->GetAuthorizeUrl(reinterpret_cast<OU_WCHAR*>(buffer.data()));
+    EXPECT_EQ(buffer[320], u'#') << "nothing written past the 320 characters";
+    const std::u16string expected = length < 320 ? Wide(prefix + token + suffix) : u"";
+    EXPECT_EQ(result, length < 320 ? 1 : 0);
+    EXPECT_EQ(buffer.substr(0, 320), expected + std::u16string(320 - expected.size(), u'\0'));
+  }
+}
+
 // Verifiers the service did not issue: the uploader counts itself signed in and sends the
 // exchange, which the service refuses, so the next signed call fails.
 TEST_F(VimeoUploaderTest, AVerifierTheServiceDidNotIssueSignsInButTheExchangeIsRefused) {
@@ -224,6 +247,34 @@ TEST_F(VimeoUploaderTest, AVerifierTheServiceDidNotIssueSignsInButTheExchangeIsR
   EXPECT_EQ(SignIn(), 1);
   double maxBytes = -1, maxSeconds = -1;
   EXPECT_TRUE(Limits(maxBytes, maxSeconds));
+}
+
+// The redirect carries the token and the verifier percent-encoded: decoded once, they sign in
+// however the browser wrote them, and a line break or zero byte they decode to stops the exchange.
+TEST_F(VimeoUploaderTest, TheRedirectsValuesAreDecodedOnceBeforeTheExchange) {
+  const struct {
+    const char* name;
+    bool signsIn;
+    std::string (*address)(const std::string& allowed);
+  } cases[] = {
+      {"every byte escaped", true,
+       [](const std::string& allowed) {
+         return testing::WithEscapedValues(allowed, {"oauth_token", "oauth_verifier"});
+       }},
+      {"an escaped line break", false,
+       [](const std::string& allowed) { return allowed + "%0D%0AX-Hostile:%20y"; }},
+      {"an escaped zero byte", false,
+       [](const std::string& allowed) { return allowed + "%00X-Hostile:%20y"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string address = c.address(ConsentAnswer(true));
+    Sandbox().ClearRequests();
+    EXPECT_EQ(Redirect(address), 1);
+    EXPECT_EQ(Sandbox().RequestsTo("vimeo.com").size(), c.signsIn ? 1u : 0u);
+    double maxBytes = -1, maxSeconds = -1;
+    EXPECT_EQ(Limits(maxBytes, maxSeconds), c.signsIn);
+  }
 }
 
 TEST_F(VimeoUploaderTest, RestCallsBeforeSignInAreRefusedByTheService) {

@@ -12,6 +12,7 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "sandbox/multipart.h"
+#include "sandbox/web_text.h"
 #include "support/local_servers.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
@@ -252,8 +253,8 @@ TEST_F(YouTubeUploaderTest, RestoreByRefreshToken) {
   hosted->SetClientSecret(u"hostsecret");
   EXPECT_EQ(hosted->SetRefreshToken(Abi(Wide(refresh))), 0) << "the sandbox knows only its demo";
   EXPECT_EQ(Sandbox().RequestsTo("accounts.google.com").back().body,
-            "client_id=1111111111111.apps.example&client_secret=hostsecret&refresh_token=" +
-                refresh + "&grant_type=refresh_token");
+            "client_id=1111111111111.apps.example&client_secret=hostsecret&refresh_token=1%2F" +
+                refresh.substr(2) + "&grant_type=refresh_token");
   ReleaseYouTubeUploader(hosted);
 
   // A revoked or empty token: 0, no profile read, the access token kept.
@@ -265,6 +266,19 @@ TEST_F(YouTubeUploaderTest, RestoreByRefreshToken) {
   EXPECT_EQ(RequestsTo("gdata.youtube.com", "/feeds/api/users/default"), profileReads);
   EXPECT_EQ(AccessToken(), first);
   EXPECT_EQ(UserName(), "verifiedchannel");
+}
+
+// A refresh token goes into the form body encoded: a "+" stays a plus, an "&" adds no parameter.
+TEST_F(YouTubeUploaderTest, ARefreshTokenWithReservedCharactersRestoresTheSignIn) {
+  SignIn();
+  sandbox::Grant grant;
+  ASSERT_EQ(Sandbox().Store().Check("youtube", "refresh_token", RefreshToken(), &grant),
+            sandbox::GrantState::kValid);
+  grant.value = "1/ab+cd&grant_type=x=%41 z";
+  Sandbox().Store().Issue(grant, std::chrono::seconds(0), 0);
+  IOnlineUploader* restored = CreateYouTubeUploader(&sink);
+  EXPECT_EQ(restored->SetRefreshToken(Abi(Wide(grant.value))), 1);
+  ReleaseYouTubeUploader(restored);
 }
 
 TEST_F(YouTubeUploaderTest, AnExchangeAnswerWithoutRefreshTokenKeepsTheEarlierOne) {
@@ -403,6 +417,38 @@ TEST_F(YouTubeUploaderTest, UploadPublishesExactlyTheMetadataGiven) {
   ExpectNoTokenInTheClear();
 }
 
+// The category document comes over plain HTTP: a scheme that tries to close its attribute and
+// add elements is written as attribute text, and the service refuses the unknown scheme instead
+// of storing a public upload as private.
+TEST_F(YouTubeUploaderTest, ACategorySchemeCannotAddElementsToTheEntry) {
+  SignIn();
+  const std::string scheme =
+      "http://gdata.youtube.com/schemas/2007/categories.cat\">Travel</media:category>"
+      "<yt:private/><media:category scheme=\"x";
+  sandbox::Fault document;
+  document.status = 200;
+  document.body =
+      "<app:categories xmlns:app='http://www.w3.org/2007/app' "
+      "xmlns:atom='http://www.w3.org/2005/Atom' "
+      "xmlns:yt='http://gdata.youtube.com/schemas/2007' scheme='" +
+      sandbox::EscapeHtml(scheme) +
+      "'><atom:category term='Travel' label='Travel'><yt:assignable/>"
+      "</atom:category></app:categories>";
+  Sandbox().InjectFault("gdata.youtube.com", "/schemas/2007/categories.cat", document);
+  ASSERT_EQ(uploader->LoadCategories(), 1);
+  ASSERT_EQ(UploadAndWait(u"public", u"", u""), 400);
+  EXPECT_TRUE(Sandbox().Store().Videos("youtube").empty());
+  const sandbox::Request upload = Sandbox().RequestsTo("uploads.gdata.youtube.com").back();
+  const sandbox::MultipartForm form =
+      sandbox::ParseMultipart(*upload.Find("Content-Type"), upload.body);
+  ASSERT_TRUE(form.Ok()) << form.error;
+  EXPECT_NE(form.parts[0].content.find("<media:category scheme=\"" + sandbox::EscapeHtml(scheme) +
+                                       "\">Travel</media:category>"),
+            std::string::npos)
+      << form.parts[0].content;
+  EXPECT_EQ(form.parts[0].content.find("<yt:private/>"), std::string::npos);
+}
+
 TEST_F(YouTubeUploaderTest, TheUploadRequestByteForByte) {
   SignIn();
   ASSERT_EQ(UploadAndWait(u"A & B", u"d'e", u"unlisted", u"Film"), 201);
@@ -439,6 +485,38 @@ TEST_F(YouTubeUploaderTest, TheUploadRequestByteForByte) {
   EXPECT_EQ(form.parts[1].filename, "holiday clip.mp4");
   EXPECT_EQ(form.parts[1].contentType, "application/octet-stream");
   EXPECT_EQ(form.parts[1].content.size(), 40002u);
+}
+
+// The Slug names the video part as its part header does: in the part headers' code page (here
+// the ASCII one of a host that never chose a locale, so each other character is a '?'), with '"',
+// CR and LF written as %22, %0D and %0A. The service takes the upload whatever the name's script.
+TEST_F(YouTubeUploaderTest, TheSlugNamesTheVideoPartAsItsHeaderDoesInAnyScript) {
+  SignIn();
+  const struct {
+    std::string name;
+    std::string sent;
+  } cases[] = {
+      {"clé d'été.mp4", "cl? d'?t?.mp4"},     {"видео.mp4", "?????.mp4"},
+      {"動画 テスト.mp4", "?? ???.mp4"},      {"فيديو.mp4", "?????.mp4"},
+      {"say \"hi\".mp4", "say %22hi%22.mp4"}, {"two\r\nlines.mp4", "two%0D%0Alines.mp4"},
+  };
+  testing::ScopedEnvironment entryFiles("TMPDIR", entryDirectory);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = files.WriteFile(c.name, "video bytes");
+    ASSERT_EQ(uploader->Upload(u"clip", u"", u"", u"Travel", u"", Abi(Wide(path))), 1);
+    EXPECT_EQ(uploader->WaitForUpload(), 0);
+    EXPECT_EQ(uploader->GetUploadHttpStatus(), 201);
+    const sandbox::Request upload = Sandbox().RequestsTo("uploads.gdata.youtube.com").back();
+    EXPECT_EQ(*upload.Find("Slug"), c.sent);
+    const sandbox::MultipartForm form =
+        sandbox::ParseMultipart(*upload.Find("Content-Type"), upload.body);
+    ASSERT_TRUE(form.Ok()) << form.error;
+    ASSERT_EQ(form.parts.size(), 2u);
+    EXPECT_EQ(form.parts[1].name, c.sent);
+    EXPECT_EQ(form.parts[1].filename, c.sent);
+    EXPECT_EQ(Sandbox().Store().Videos("youtube").back().fileName, c.sent);
+  }
 }
 
 TEST_F(YouTubeUploaderTest, AFileTooLargeForTheSandboxsMemoryIsStoredByteForByte) {
@@ -571,6 +649,29 @@ TEST_F(YouTubeUploaderTest, PlaylistsAreCreatedFoundByTitleAndFilled) {
   ASSERT_TRUE(Sandbox().ExpireToken(AccessToken()));
   EXPECT_EQ(uploader->AddToPlaylist(Abi(Wide(videoId)), Abi(Wide(id))), 0) << "401";
   ExpectNoTokenInTheClear();
+}
+
+// The lookup takes the first entry of that title, as the service lists them, even one without an
+// id: a later playlist of the same title is not it.
+TEST_F(YouTubeUploaderTest, TheFirstPlaylistOfTheTitleEndsTheLookupEvenWithoutId) {
+  SignIn();
+  sandbox::Fault noId;
+  noId.status = 500;
+  noId.body = "<errors><error><code>InternalError</code></error></errors>";
+  Sandbox().InjectFault("gdata.youtube.com", "/feeds/api/users/default/playlists", noId);
+  const auto entry = [](const std::string& title, const std::string& id) {
+    return "<entry><title>" + title + "</title><yt:playlistId>" + id + "</yt:playlistId></entry>";
+  };
+  sandbox::Fault feed;
+  feed.status = 200;
+  feed.body =
+      "<feed xmlns='http://www.w3.org/2005/Atom' "
+      "xmlns:yt='http://gdata.youtube.com/schemas/2007'>" +
+      entry("Other", "PLother") + entry("Trips", "") + entry("Trips", "PLsecond") + "</feed>";
+  Sandbox().InjectFault("gdata.youtube.com", "/feeds/api/users/demouser/playlists", feed);
+  EXPECT_EQ(CreatePlaylist(u"Trips", 0), "");
+  EXPECT_EQ(Sandbox().RequestsTo("gdata.youtube.com").back().target,
+            "/feeds/api/users/demouser/playlists?v=2");
 }
 
 }  // namespace

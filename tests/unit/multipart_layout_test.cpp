@@ -1,9 +1,10 @@
 // multipart_layout_test.cpp - boundary form, part headers and the quoting of names.
+#include "net/multipart_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "net/multipart_layout.h"
 #include "net/multipart_poster.h"
 
 namespace onlineupload {
@@ -39,6 +40,8 @@ TEST(MultipartLayoutTest, NamesCannotBreakOutOfTheirQuotes) {
             "--B\r\nContent-Disposition: form-data; name=\"f%22x\"; "
             "filename=\"/v/a%22b%0D%0AX-Evil: 1%0A.mp4\"\r\nContent-Type: t\r\n\r\n");
   EXPECT_EQ(QuotePartHeaderValue("plain name; é"), "plain name; é");
+  // The wide form, for a header line that names a part as its header does.
+  EXPECT_EQ(QuotePartHeaderValue(u"a\"b\r\nX-Evil: 1\n é.mp4"), u"a%22b%0D%0AX-Evil: 1%0A é.mp4");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // url_encoding_test.cpp - the character sets of the encoders, EncodeUtf8Url's 4094-character
-// limit, and PercentDecode's single left-to-right pass.
+// limit, and PercentDecode's single left-to-right pass (wide and narrow).
 #include "util/url_encoding.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +178,29 @@ TEST(PercentDecodeTest, EachEscapedByteIsWidenedAlone) {
   ASSERT_TRUE(utf8.Active());
   EXPECT_EQ(PercentDecode(u"caf%C3%A9"), u"caf??");
   EXPECT_EQ(PercentDecode(u"%41%7E"), u"A~");
+}
+
+// The narrow form gives each escape's byte as it is: a multibyte sequence stays one, a zero byte,
+// CR and LF stay for the checks made on the decoded value.
+TEST(PercentDecodeTest, BytesDecodeOnceAndKeepZeroAndLineBreaks) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"%2541", "%41"},
+      {"%%41", "%A"},
+      {"a%2Bb%26c", "a+b&c"},
+      {"caf%C3%A9", "caf\xC3\xA9"},
+      {"\xE9%41",
+       "\xE9"
+       "A"},
+      {"a%00b", std::string("a\0b", 3)},
+      {"%0D%0A", "\r\n"},
+      {"abc%2", "abc%2"},
+      {"%zz%g0", "%zz%g0"},
+      {"", ""},
+  };
+  for (const auto& [text, decoded] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(PercentDecodeBytes(text), decoded);
+  }
 }
 
 }  // namespace

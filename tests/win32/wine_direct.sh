@@ -1,9 +1,9 @@
 #!/bin/sh
-# wine_direct.sh SANDBOX WINE PREFIX HOST DLL SERVICE - one service's flow under Wine with no proxy
-# in between: in an unprivileged user, network, mount and PID namespace the sandbox listens on
-# ports 443 and 80 of a private loopback, a private hosts file sends the emulated service names
-# there, and a prefix of its own (with its own wineserver) has no proxy set. Skipped where the
-# machine allows no user namespaces.
+# wine_direct.sh SANDBOX WINE PREFIX HOST DLL SERVICE [CLIP] - one service's flow under Wine with no
+# proxy in between (its file named CLIP, as wine_flow.sh takes it): in an unprivileged user,
+# network, mount and PID namespace the sandbox listens on ports 443 and 80 of a private loopback, a
+# private hosts file sends the emulated service names there, and a prefix of its own (with its own
+# wineserver) has no proxy set. Skipped where the machine allows no user namespaces.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 skip=77
@@ -29,7 +29,8 @@ fi
 
 sandbox=$1
 wine=$2
-prefix=$3-direct-$6
+# A flow with a clip name of its own has a prefix of its own too, so it may run beside the other.
+prefix=$3-direct-$6${7:+-named}
 ip link set lo up
 # Wine opens a program's sockets in its wineserver, so the wineserver must run in this network
 # namespace too. It is found through /tmp/.wine-<uid>; a private one for uid 0 (the mapped user
@@ -38,7 +39,7 @@ mkdir -p /tmp/.wine-0 2>/dev/null || true
 mount -t tmpfs -o mode=700 tmpfs /tmp/.wine-0
 "$here/wine-prefix.sh" setup "$prefix" "$wine"
 status=0
-"$here/wine_flow.sh" "$sandbox" "$wine" "$prefix" "$4" "$5" "$6" direct || status=$?
+"$here/wine_flow.sh" "$sandbox" "$wine" "$prefix" "$4" "$5" "$6" direct "${7:-clip.mp4}" || status=$?
 "$here/wine-prefix.sh" teardown "$prefix" "$wine"
 rm -rf "$prefix"
 exit $status

@@ -1,13 +1,13 @@
 #!/bin/sh
-# wine_flow.sh SANDBOX WINE PREFIX HOST DLL SERVICE [proxy|direct] - one service's flow through the
-# Windows host under Wine against a sandbox. The sandbox's CA goes into the prefix's root store
-# (a generated .reg file); in proxy mode (the default) the sandbox's proxy goes into the prefix's
-# Internet Settings, in direct mode (run by wine_direct.sh inside a private network namespace)
-# the sandbox listens on ports 443 and 80 and a hosts file sends the service names to it. The host
-# prints the consent page's address, this script follows the consent page from the Linux side and
-# hands the resulting address (or page title) to the host, which then reads limits and
-# categories, creates a playlist, uploads a file with progress events, reads the video's address
-# and puts the video in the playlist.
+# wine_flow.sh SANDBOX WINE PREFIX HOST DLL SERVICE [proxy|direct [CLIP]] - one service's flow
+# through the Windows host under Wine against a sandbox, uploading a file named CLIP (clip.mp4). The
+# sandbox's CA goes into the prefix's root store (a generated .reg file); in proxy mode (the
+# default) the sandbox's proxy goes into the prefix's Internet Settings, in direct mode (run by
+# wine_direct.sh inside a private network namespace) the sandbox listens on ports 443 and 80 and a
+# hosts file sends the service names to it. The host prints the consent page's address, this script
+# follows the consent page from the Linux side and hands the resulting address (or page title) to
+# the host, which then reads limits and categories, creates a playlist, uploads a file with progress
+# events, reads the video's address and puts the video in the playlist.
 set -eu
 sandbox=$1
 wine=$2
@@ -16,6 +16,7 @@ host=$4
 dll=$5
 service=$6
 mode=${7:-proxy}
+clip=${8:-clip.mp4}  # the uploaded file's name
 # The direct mode binds a hosts file over /etc/hosts: only inside wine_direct.sh's namespace.
 if [ "$mode" = direct ] && [ "${ONLINEUPLOAD_IN_NAMESPACE:-}" != 1 ]; then
   echo "wine_flow.sh: the direct mode runs only inside wine_direct.sh's namespace" >&2
@@ -84,10 +85,10 @@ blob="20,00,00,00,01,00,00,00,$(le32 "$length"),$(od -An -v -tx1 "$work/ca.der" 
   { echo "reg import failed"; cat "$work/reg.out"; exit 1; }
 
 # Big enough for several blocks of the upload, and a size no block divides.
-{ printf 'Wine upload bytes, %s\n' "$service"; head -c 1048593 /dev/urandom; } >"$work/clip.mp4"
+{ printf 'Wine upload bytes, %s\n' "$service"; head -c 1048593 /dev/urandom; } >"$work/$clip"
 mkfifo "$work/landing"
 "$here/wine-run.sh" "$prefix" "$wine" "$host" "$(windows_path "$dll")" "$service" \
-  "$(windows_path "$work/clip.mp4")" "Wine $service upload" <"$work/landing" >"$work/host.out" 2>&1 &
+  "$(windows_path "$work/$clip")" "Wine $service upload" <"$work/landing" >"$work/host.out" 2>&1 &
 host_pid=$!
 exec 3>"$work/landing"
 for _ in $(seq 1 300); do
@@ -126,7 +127,7 @@ value() { sed -n "s/^$1=//p" "$work/host.out" | tr -d '\r'; }
 [ "$(value redirect)" = 1 ] && [ "$(value signed_in)" = 1 ] || fail "sign-in not recognised"
 [ "$(value limits)" = 1 ] || fail "upload limits not read"
 [ "$(value upload)" = 1 ] || fail "upload not started"
-size=$(wc -c <"$work/clip.mp4")
+size=$(wc -c <"$work/$clip")
 case ,$(value events), in
   *,20,*21,*30,*31,*) ;;
   *) fail "transport events $(value events)" ;;
@@ -173,7 +174,7 @@ case $(value http_status) in 2??) ;; *) fail "upload answered $(value http_statu
 [ -n "$(value video_url)" ] || fail "no video address"
 curl -s --noproxy '*' "$dashboard" | grep -q "Wine $service upload" ||
   fail "the sandbox's dashboard shows no video titled 'Wine $service upload'"
-find "$data/videos" -name '*.bin' -exec cmp -s "$work/clip.mp4" {} \; -print | grep -q . ||
+find "$data/videos" -name '*.bin' -exec cmp -s "$work/$clip" {} \; -print | grep -q . ||
   fail "the sandbox holds no byte-for-byte copy of the uploaded file"
 if [ "$service" = YouTube ]; then
   [ "$(value added)" = 1 ] || fail "video $(value video_id) not added to playlist $(value playlist_id)"

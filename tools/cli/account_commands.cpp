@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "failure.h"
+#include "json_line.h"
 #include "operations.h"
 #include "sign_in.h"
 #include "token_store.h"
@@ -64,11 +65,10 @@ int WhoAmI(const ServiceInfo& service, const CommandOptions& options) {
   EnsureSignedIn(uploader, &store, options.signIn);
   const Profile profile = ReadProfile(uploader);
   if (options.json) {
-    std::cout << nlohmann::json{{"service", service.name},
-                                {"user_name", profile.userName},
-                                {"display_name", profile.displayName},
-                                {"token_lifetime_seconds", profile.tokenLifetime}}
-                     .dump()
+    std::cout << JsonLine({{"service", service.name},
+                           {"user_name", profile.userName},
+                           {"display_name", profile.displayName},
+                           {"token_lifetime_seconds", profile.tokenLifetime}})
               << "\n";
     return kExitSuccess;
   }

@@ -15,6 +15,9 @@ constexpr auto kTerminalRedraw = std::chrono::milliseconds(200);
 constexpr auto kPlainLineInterval = std::chrono::seconds(1);
 constexpr int kBarWidth = 24;
 constexpr auto kThrottleStep = std::chrono::milliseconds(50);
+// The library's first report of a file is an estimate; a rate is shown once this much of the
+// upload has been timed.
+constexpr auto kFirstMeasurement = std::chrono::milliseconds(500);
 
 std::string Duration(uint64_t seconds) {
   char text[32];
@@ -58,17 +61,22 @@ std::string ProgressLine(const ProgressFigures& figures, int barWidth) {
   if (barWidth > 0)
     line += " [" + std::string(filled, '#') + std::string(barWidth - filled, ' ') + "]";
   line += "  " + ByteSize(figures.sent) + " / " + ByteSize(figures.total);
-  line += "  " + ByteSize(figures.bytesPerSecond) + "/s";
-  line += "  ETA " + Duration(figures.secondsLeft);
+  line += "  " + (figures.bytesPerSecond ? ByteSize(*figures.bytesPerSecond) + "/s" : "--");
+  line += "  ETA " + (figures.secondsLeft ? Duration(*figures.secondsLeft) : "--");
   return line;
 }
 
-ConsoleProgress::ConsoleProgress(FILE* out, uint64_t maxBytesPerSecond)
-    : out(out), terminal(isatty(fileno(out)) == 1), maxBytesPerSecond(maxBytesPerSecond) {}
+ConsoleProgress::ConsoleProgress(FILE* out, uint64_t maxBytesPerSecond,
+                                 std::function<Clock::time_point()> now)
+    : out(out),
+      terminal(isatty(fileno(out)) == 1),
+      maxBytesPerSecond(maxBytesPerSecond),
+      now(std::move(now)) {}
 
 void ConsoleProgress::SetLabel(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex);
   label = text;
+  firstReport.reset();
   requestBytes = 0;
   drawn = false;
   lastPercent = 101;
@@ -85,30 +93,41 @@ void ConsoleProgress::OnRequestSent(uint32_t bytesSent) {
   Throttle();
 }
 
+// The library's own rate and time left are left aside: its first report of every file is a
+// guess, and the last one repeats it when the file went out within one of its half-second ticks.
 void ConsoleProgress::OnFileProgress(const OU_WCHAR*, uint32_t, uint32_t, uint32_t,
-                                     uint32_t totalBytesSent, uint32_t totalBytes,
-                                     uint32_t totalTicksLeft, uint32_t bytesPerTick) {
+                                     uint32_t totalBytesSent, uint32_t totalBytes, uint32_t,
+                                     uint32_t) {
+  const Clock::time_point time = now();
+  std::lock_guard<std::mutex> lock(mutex);
+  Draw(Measure(totalBytesSent, totalBytes, time), totalBytesSent >= totalBytes, time);
+}
+
+// With mutex held. The average rate since this upload's first report; once the upload is done,
+// its true average however short it was.
+ProgressFigures ConsoleProgress::Measure(uint64_t sent, uint64_t total, Clock::time_point time) {
+  if (!firstReport) firstReport = time;
   ProgressFigures figures;
-  figures.sent = totalBytesSent;
-  figures.total = totalBytes;
-  figures.bytesPerSecond = static_cast<uint64_t>(bytesPerTick) * 2;
+  figures.sent = sent;
+  figures.total = total;
+  const auto elapsed = std::chrono::duration<double>(time - *firstReport);
+  const bool done = sent >= total;
+  if (elapsed.count() <= 0 || sent == 0 || (!done && elapsed < kFirstMeasurement)) return figures;
+  const double rate = static_cast<double>(sent) / elapsed.count();
+  figures.bytesPerSecond = static_cast<uint64_t>(rate);
   figures.secondsLeft =
-      totalBytesSent >= totalBytes ? 0 : (static_cast<uint64_t>(totalTicksLeft) + 1) / 2;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    Draw(figures, totalBytesSent >= totalBytes);
-  }
+      done ? 0 : static_cast<uint64_t>(static_cast<double>(total - sent) / rate + 0.999);
+  return figures;
 }
 
 // With mutex held. A terminal gets the bar redrawn in place a few times a second; a file or pipe
 // gets a plain line at most once a second, and always the first and the last.
-void ConsoleProgress::Draw(const ProgressFigures& figures, bool force) {
-  const Clock::time_point now = Clock::now();
+void ConsoleProgress::Draw(const ProgressFigures& figures, bool force, Clock::time_point time) {
   const uint64_t percent = figures.total == 0 ? 100 : figures.sent * 100 / figures.total;
   if (percent == lastPercent && !force) return;
   const auto interval = terminal ? std::chrono::duration_cast<Clock::duration>(kTerminalRedraw)
                                  : std::chrono::duration_cast<Clock::duration>(kPlainLineInterval);
-  if (drawn && !force && now - lastDrawn < interval) return;
+  if (drawn && !force && time - lastDrawn < interval) return;
   if (force && percent == lastPercent) return;
   const std::string prefix = label.empty() ? "" : label + " ";
   if (terminal) {
@@ -118,7 +137,7 @@ void ConsoleProgress::Draw(const ProgressFigures& figures, bool force) {
   }
   std::fflush(out);
   drawn = true;
-  lastDrawn = now;
+  lastDrawn = time;
   lastPercent = percent;
 }
 

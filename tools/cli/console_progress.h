@@ -7,28 +7,33 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace cli {
 
-// One upload's figures as the library reports them (half-second ticks).
+// One upload's figures: the bytes as the library reports them, the rate and time left as the
+// command measured them (absent until measured).
 struct ProgressFigures {
   uint64_t sent = 0;
   uint64_t total = 0;
-  uint64_t bytesPerSecond = 0;
-  uint64_t secondsLeft = 0;
+  std::optional<uint64_t> bytesPerSecond;
+  std::optional<uint64_t> secondsLeft;
 };
 
 // "  42% [########            ]  12.3 MiB / 30.0 MiB  4.1 MiB/s  ETA 0:04", width given for the
-// bar itself.
+// bar itself; "--" for a rate or time not yet measured.
 std::string ProgressLine(const ProgressFigures& figures, int barWidth);
 std::string ByteSize(uint64_t bytes);  // "12.3 MiB"
 
 class ConsoleProgress : public UploadProgress {
  public:
-  // maxBytesPerSecond 0: no limit.
-  explicit ConsoleProgress(FILE* out = stderr, uint64_t maxBytesPerSecond = 0);
+  using Clock = std::chrono::steady_clock;
+  // maxBytesPerSecond 0: no limit. now: the clock the rate is measured by.
+  explicit ConsoleProgress(FILE* out = stderr, uint64_t maxBytesPerSecond = 0,
+                           std::function<Clock::time_point()> now = Clock::now);
 
   void SetLabel(const std::string& label);  // shown in front of the bar, e.g. the service
   // Ends the bar's line after the upload thread has finished.
@@ -55,16 +60,18 @@ class ConsoleProgress : public UploadProgress {
   void OU_CALL OnUploadComplete(OU_STATUS) override {}
 
  private:
-  using Clock = std::chrono::steady_clock;
-  void Draw(const ProgressFigures& figures, bool force);
+  ProgressFigures Measure(uint64_t sent, uint64_t total, Clock::time_point now);
+  void Draw(const ProgressFigures& figures, bool force, Clock::time_point now);
   void Throttle();
 
   FILE* const out;
   const bool terminal;
   const uint64_t maxBytesPerSecond;
+  const std::function<Clock::time_point()> now;
   std::mutex mutex;
   std::string label;
   bool drawn = false;
+  std::optional<Clock::time_point> firstReport;  // of this upload: where the rate is measured from
   Clock::time_point begun;
   uint64_t requestBytes = 0;  // sent since the upload began, for the rate limit
   Clock::time_point lastDrawn;

@@ -97,7 +97,8 @@ int Run(int argc, char** argv) {
   send->add_option("--title", upload.details.title, "title (default: the file name)");
   send->add_option("--description", upload.details.description, "description");
   send->add_option("--tags", upload.details.tags, "tags, comma-separated");
-  send->add_option("--category", upload.details.category, "category id (see `categories`)");
+  send->add_option("--category", upload.details.category,
+                   "category: its id or name, in any letter case (see `categories`)");
   send->add_option("--privacy", upload.details.privacy,
                    "public, private or unlisted (default private)")
       ->check(CLI::IsMember({"public", "private", "unlisted"}));

@@ -11,6 +11,7 @@
 
 #include "cancel_signal.h"
 #include "failure.h"
+#include "service_probe.h"
 #include "status_text.h"
 
 namespace cli {
@@ -36,6 +37,31 @@ std::string ResponseStart(const std::string& response) {
   return start.empty() ? "(empty)" : start + (response.size() > 200 ? "..." : "");
 }
 
+// A flag, or a status that stands for any failed call, says only that the list did not load.
+std::string WhyNoCategories(const ServiceInfo& service, OU_STATUS result) {
+  const std::string status =
+      service.categories == CategoryResult::kStatus ? DescribeStatus(result) + ": " : "";
+  if (service.categoryAddress == nullptr) return status + "the service gave no list";
+  const ProbeResult probe = ProbeAddress(service.categoryAddress);
+  if (probe.answered && probe.httpStatus / 100 == 2)
+    return status + "its answer holds no list that could be read (" + probe.account + ")";
+  return status + probe.account;
+}
+
+// The library's flag says only that the service did not take the video: the playlist's feed
+// tells whether the service answers and whether the playlist exists.
+std::string WhyNotAdded(const ServiceInfo& service, const std::string& playlistId) {
+  if (service.playlistAddress == nullptr) return "the service refused it";
+  const ProbeResult probe =
+      ProbeAddress(service.playlistAddress + EncodeSegment(playlistId) + "?v=2");
+  if (!probe.answered) return probe.account;
+  if (probe.httpStatus == 404) return "there is no such playlist (" + probe.account + ")";
+  if (probe.httpStatus / 100 == 2)
+    return "the playlist exists, but " + std::string(service.title) +
+           " refused the video (is its id right?)";
+  return probe.account;
+}
+
 }  // namespace
 
 UploadLimits ReadLimits(UploaderHandle& uploader) {
@@ -55,9 +81,8 @@ std::optional<std::vector<Category>> ReadCategories(UploaderHandle& uploader) {
   const OU_STATUS result = uploader->LoadCategories();
   const bool loaded = service.categories == CategoryResult::kFlag ? result == 1 : result == 0;
   if (!loaded) {
-    throw Failure(
-        "the " + Title(uploader) + " categories could not be loaded" +
-        (service.categories == CategoryResult::kStatus ? ": " + DescribeStatus(result) : ""));
+    throw Failure("the " + Title(uploader) +
+                  " categories could not be loaded: " + WhyNoCategories(service, result));
   }
   std::vector<Category> categories;
   const int32_t count = uploader->GetCategoryCount();
@@ -143,7 +168,7 @@ void AddToPlaylist(UploaderHandle& uploader, const std::string& playlistId,
     throw Failure(Title(uploader) + " has no playlists", kExitUsage);
   if (uploader->AddToPlaylist(ToWide(videoId).c_str(), ToWide(playlistId).c_str()) != 1) {
     throw Failure("video " + videoId + " could not be added to the " + Title(uploader) +
-                  " playlist " + playlistId);
+                  " playlist " + playlistId + ": " + WhyNotAdded(uploader.Service(), playlistId));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "failure.h"
+#include "json_line.h"
 #include "operations.h"
 #include "sign_in.h"
 #include "token_store.h"
@@ -44,7 +45,7 @@ int Limits(const ServiceInfo& service, const CommandOptions& options) {
         {"service", service.name}, {"max_bytes", nullptr}, {"max_seconds", nullptr}};
     if (limits.maxBytes) json["max_bytes"] = *limits.maxBytes;
     if (limits.maxSeconds) json["max_seconds"] = *limits.maxSeconds;
-    std::cout << json.dump() << "\n";
+    std::cout << JsonLine(json) << "\n";
     return kExitSuccess;
   }
   std::cout << "largest file:   " << (limits.maxBytes ? Bytes(*limits.maxBytes) : "no limit given")
@@ -59,8 +60,7 @@ int Categories(const ServiceInfo& service, const CommandOptions& options) {
   const auto categories = ReadCategories(uploader);
   if (!categories) {
     if (options.json) {
-      std::cout << nlohmann::json{{"service", service.name}, {"categories", nullptr}}.dump()
-                << "\n";
+      std::cout << JsonLine({{"service", service.name}, {"categories", nullptr}}) << "\n";
     } else {
       std::cout << service.title << " has no categories.\n";
     }
@@ -70,7 +70,7 @@ int Categories(const ServiceInfo& service, const CommandOptions& options) {
     nlohmann::json list = nlohmann::json::array();
     for (const Category& category : *categories)
       list.push_back({{"id", category.id}, {"name", category.name}});
-    std::cout << nlohmann::json{{"service", service.name}, {"categories", list}}.dump() << "\n";
+    std::cout << JsonLine({{"service", service.name}, {"categories", list}}) << "\n";
     return kExitSuccess;
   }
   for (const Category& category : *categories)

@@ -23,7 +23,9 @@ const std::vector<ServiceInfo>& Services() {
        .uploadRefusal = "Dailymotion gave no upload address (the sign-in may have expired)",
        .privacyPublic = "false",
        .privacyPrivate = "true",
-       .privacyUnlisted = nullptr},
+       .privacyUnlisted = nullptr,
+       .tokenAddress = "https://api.dailymotion.com/oauth/token",
+       .categoryAddress = "https://api.dailymotion.com/channels?fields=id,name"},
       {.name = "facebook",
        .title = "Facebook",
        .create = CreateFacebookUploader,
@@ -71,7 +73,10 @@ const std::vector<ServiceInfo>& Services() {
        .uploadRefusal = "the metadata file could not be written or the access token not refreshed",
        .privacyPublic = "",
        .privacyPrivate = "true",
-       .privacyUnlisted = "unlisted"},
+       .privacyUnlisted = "unlisted",
+       .tokenAddress = "https://accounts.google.com/o/oauth2/token",
+       .categoryAddress = "http://gdata.youtube.com/schemas/2007/categories.cat",
+       .playlistAddress = "http://gdata.youtube.com/feeds/api/playlists/"},
   };
   return services;
 }

@@ -36,6 +36,12 @@ struct ServiceInfo {
   const char* privacyPublic;
   const char* privacyPrivate;
   const char* privacyUnlisted;
+  // Addresses the command loads itself to tell why a call the library reports only as failed
+  // failed (null: none): where stored sign-ins are renewed, the category list, a playlist's feed
+  // (its id follows).
+  const char* tokenAddress = nullptr;
+  const char* categoryAddress = nullptr;
+  const char* playlistAddress = nullptr;
 };
 
 const std::vector<ServiceInfo>& Services();

@@ -12,6 +12,7 @@
 
 #include "cancel_signal.h"
 #include "failure.h"
+#include "service_probe.h"
 
 extern char** environ;
 
@@ -104,6 +105,24 @@ void CheckSignIn(UploaderHandle& uploader) {
     throw Failure(failed + "the account cannot be reached with it (its limits do not load)");
 }
 
+// The library tells only that a stored sign-in did not work: when the service does not answer at
+// all, it was not refused, and stays stored for when the service can be reached again.
+void ThrowUnlessAnswered(const ServiceInfo& service) {
+  if (service.tokenAddress == nullptr) return;
+  const ProbeResult probe = ProbeAddress(service.tokenAddress);
+  if (probe.answered) return;
+  throw Failure("the stored " + std::string(service.title) + " sign-in could not be renewed: " +
+                probe.account + "; it is kept: try again when the service can be reached");
+}
+
+// --account and --deny choose on a consent page, which a stored sign-in never shows.
+void SayConsentUnused(const ServiceInfo& service, const ConsentChoice& choice) {
+  if (choice.account.empty() && choice.allow) return;
+  std::cerr << "Note: " << (choice.account.empty() ? "--deny" : "--account " + choice.account)
+            << " is not used: the stored " << service.title << " sign-in is (`onlineupload logout "
+            << service.name << "` first to sign in anew).\n";
+}
+
 }  // namespace
 
 std::string HeldRefreshToken(UploaderHandle& uploader) {
@@ -130,8 +149,10 @@ SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
           store->Put(service.name, renewed);
           store->Save();
         }
+        SayConsentUnused(service, options.choice);
         return SignInSource::kStoredToken;
       }
+      ThrowUnlessAnswered(service);
       std::cerr << "The stored " << service.title
                 << " sign-in was refused (expired or revoked); signing in again.\n";
     }

@@ -1,5 +1,6 @@
 // token_store.cpp - the refresh tokens the command keeps between runs, one per service, in
-// $XDG_CONFIG_HOME/onlineupload/tokens.json (directory 0700, file 0600, replaced atomically).
+// $XDG_CONFIG_HOME/onlineupload/tokens.json (directory 0700, file 0600, replaced atomically under
+// a lock).
 #include "token_store.h"
 
 #include <fcntl.h>
@@ -10,16 +11,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "failure.h"
+#include "private_file.h"
+#include "store_lock.h"
 
 namespace cli {
 namespace {
 
 constexpr int kFormatVersion = 1;
+constexpr size_t kLargestStore = 1u << 20;  // a few hundred bytes a service: larger is not ours
 
 std::string HomeDirectory() {
   const char* home = std::getenv("HOME");
@@ -84,33 +86,35 @@ TokenStore::TokenStore(std::string directory)
 
 void TokenStore::Load() {
   tokens.clear();
-  struct stat info {};
-  if (stat(filePath.c_str(), &info) != 0 && errno == ENOENT) {
-    loaded = true;
-    return;
-  }
-  std::ifstream file(filePath, std::ios::binary);
-  if (!file) throw Failure(SystemError("cannot read the token store", filePath));
-  std::ostringstream text;
-  text << file.rdbuf();
+  changes.clear();
+  const FileDescriptor directoryFd = OpenPrivateDirectory(directory);
+  if (directoryFd.Get() >= 0) tokens = ReadTokens(directoryFd);
+  loaded = true;
+}
+
+TokenStore::Tokens TokenStore::ReadTokens(const FileDescriptor& directoryFd) const {
+  const std::optional<std::string> text = ReadPrivateFile(directoryFd, filePath, kLargestStore);
+  if (!text) return {};
   const std::string damaged = "the token store " + filePath + " is damaged (";
   const std::string advice = "); it is left as it is: repair it, or move it away and sign in again";
+  if (text->size() > kLargestStore) throw Failure(damaged + "larger than 1 MiB" + advice);
   nlohmann::json document;
   try {
-    document = nlohmann::json::parse(text.str());
+    document = nlohmann::json::parse(*text);
   } catch (const nlohmann::json::exception& error) {
     throw Failure(damaged + "not JSON: " + error.what() + advice);
   }
   if (!document.is_object() || !document.contains("tokens") || !document["tokens"].is_object())
     throw Failure(damaged + "no \"tokens\" object" + advice);
+  Tokens read;
   for (const auto& [service, entry] : document["tokens"].items()) {
     if (!entry.is_object() || !entry.contains("refresh_token") ||
         !entry["refresh_token"].is_string()) {
       throw Failure(damaged + "the entry for " + service + " has no refresh_token text" + advice);
     }
-    tokens[service] = entry["refresh_token"].get<std::string>();
+    read[service] = entry["refresh_token"].get<std::string>();
   }
-  loaded = true;
+  return read;
 }
 
 std::optional<std::string> TokenStore::Find(const std::string& service) const {
@@ -121,20 +125,40 @@ std::optional<std::string> TokenStore::Find(const std::string& service) const {
 
 void TokenStore::Put(const std::string& service, const std::string& refreshToken) {
   tokens[service] = refreshToken;
+  changes[service] = refreshToken;
 }
 
-bool TokenStore::Remove(const std::string& service) { return tokens.erase(service) > 0; }
+bool TokenStore::Remove(const std::string& service) {
+  changes[service] = std::nullopt;
+  return tokens.erase(service) > 0;
+}
 
-void TokenStore::Save() const {
+void TokenStore::Save() {
   if (!loaded) throw Failure("the token store was not read before writing");
+  EnsurePrivateDirectory(directory);
+  const FileDescriptor directoryFd = OpenPrivateDirectory(directory);
+  const StoreLock lock(directoryFd, directory + "/tokens.lock");
+  Tokens saved = ReadTokens(directoryFd);
+  for (const auto& [service, token] : changes) {
+    if (token) {
+      saved[service] = *token;
+    } else {
+      saved.erase(service);
+    }
+  }
+  Write(saved);
+  tokens = std::move(saved);
+  changes.clear();
+}
+
+void TokenStore::Write(const Tokens& saved) const {
   nlohmann::json document = {{"version", kFormatVersion}, {"tokens", nlohmann::json::object()}};
-  for (const auto& [service, token] : tokens)
+  for (const auto& [service, token] : saved)
     document["tokens"][service] = {{"refresh_token", token}};
   const std::string text = document.dump(2) + "\n";
 
-  EnsurePrivateDirectory(directory);
   std::string temporary = filePath + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());  // mode 0600
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) throw Failure(SystemError("cannot create a file in", directory));
   try {
     fchmod(fd, 0600);

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "category_choice.h"
 #include "failure.h"
+#include "json_line.h"
 #include "operations.h"
 #include "sign_in.h"
 #include "token_store.h"
@@ -15,15 +17,26 @@
 namespace cli {
 namespace {
 
-// The signed-in uploader of a command, with the store it signed in from.
-struct SignedIn {
-  SignedIn(const ServiceInfo& service, ConsoleProgress& sink, const CommandOptions& options)
+// The uploader of a command, with the store it signs in from.
+struct Session {
+  Session(const ServiceInfo& service, ConsoleProgress& sink, const CommandOptions& options)
       : uploader(service, sink, options.credentials) {
     if (service.keepsRefreshToken) store.Load();
-    EnsureSignedIn(uploader, service.keepsRefreshToken ? &store : nullptr, options.signIn);
+  }
+  void SignIn(const CommandOptions& options) {
+    const bool keeps = uploader.Service().keepsRefreshToken;
+    EnsureSignedIn(uploader, keeps ? &store : nullptr, options.signIn);
   }
   TokenStore store;
   UploaderHandle uploader;
+};
+
+// A session signed in at once.
+struct SignedIn : Session {
+  SignedIn(const ServiceInfo& service, ConsoleProgress& sink, const CommandOptions& options)
+      : Session(service, sink, options) {
+    SignIn(options);
+  }
 };
 
 std::string BaseTitle(const std::string& file) {
@@ -54,7 +67,11 @@ int Upload(const ServiceInfo& service, const CommandOptions& options, UploadOpti
   if (upload.details.title.empty()) upload.details.title = BaseTitle(upload.file);
 
   ConsoleProgress progress(stderr, upload.maxRate);
-  SignedIn session(service, progress, options);
+  Session session(service, progress, options);
+  // The service's list decides before the sign-in and before any byte of the file is sent.
+  if (service.categoryRequired)
+    upload.details.category = ChooseCategory(session.uploader, upload.details.category);
+  session.SignIn(options);
   const UploadOutcome outcome =
       PerformUpload(session.uploader, progress, upload.file, upload.details);
   std::string playlistId;
@@ -67,7 +84,7 @@ int Upload(const ServiceInfo& service, const CommandOptions& options, UploadOpti
                            {"video_id", outcome.videoId},   {"http_status", outcome.httpStatus},
                            {"title", upload.details.title}, {"playlist_id", nullptr}};
     if (!playlistId.empty()) json["playlist_id"] = playlistId;
-    std::cout << json.dump() << "\n";
+    std::cout << JsonLine(json) << "\n";
   } else {
     std::cout << outcome.pageUrl << "\n";
     if (!playlistId.empty())
@@ -84,9 +101,8 @@ int PlaylistCreate(const ServiceInfo& service, const CommandOptions& options,
   SignedIn session(service, sink, options);
   const std::string id = CreatePlaylist(session.uploader, title, description);
   if (options.json) {
-    std::cout
-        << nlohmann::json{{"service", service.name}, {"playlist_id", id}, {"title", title}}.dump()
-        << "\n";
+    std::cout << JsonLine({{"service", service.name}, {"playlist_id", id}, {"title", title}})
+              << "\n";
   } else {
     std::cout << id << "\n";
   }

@@ -2,7 +2,9 @@
 // credentials applied, released with its service's Release export.
 #include "uploader_handle.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "failure.h"
@@ -16,11 +18,32 @@ std::string Chosen(const std::string& given, const std::string& variable) {
   return value != nullptr ? value : "";
 }
 
+// The library answers a generation setting it does not know with an uploader that fails every
+// operation; say which setting it was before making one. The service's own setting comes first.
+void CheckApiSetting(const ServiceInfo& service) {
+  std::string own = "ONLINEUPLOAD_API_";
+  for (const char* c = service.name; *c != 0; ++c)
+    own.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
+  for (const std::string& variable : {own, std::string("ONLINEUPLOAD_API")}) {
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == 0) continue;
+    const std::string_view chosen(value);
+    if (chosen == "classic" || chosen == "current") return;
+    throw Failure(variable + "=" + std::string(chosen) +
+                  " names no API generation: use classic or current");
+  }
+}
+
+IOnlineUploader* Created(const ServiceInfo& service, UploadProgress& sink) {
+  CheckApiSetting(service);
+  return service.create(&sink);
+}
+
 }  // namespace
 
 UploaderHandle::UploaderHandle(const ServiceInfo& service, UploadProgress& sink,
                                const ClientCredentials& credentials)
-    : service(service), uploader(service.create(&sink)) {
+    : service(service), uploader(Created(service, sink)) {
   if (uploader == nullptr)
     throw Failure(std::string("cannot create the ") + service.title + " uploader");
   const std::string id = Chosen(credentials.id, ClientIdVariable(service));

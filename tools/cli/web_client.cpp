@@ -10,7 +10,6 @@
 namespace cli {
 namespace {
 
-constexpr long kTimeoutSeconds = 30;
 constexpr size_t kLargestPage = 4u << 20;
 
 size_t CollectBody(char* data, size_t size, size_t count, void* target) {
@@ -40,7 +39,7 @@ curl_slist* ConnectToList() {
 
 }  // namespace
 
-WebPage FetchPage(const std::string& url) {
+WebPage FetchPage(const std::string& url, long timeoutSeconds) {
   WebPage page;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connectTo(ConnectToList(),
@@ -53,7 +52,7 @@ WebPage FetchPage(const std::string& url) {
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_USERAGENT, "onlineupload-cli");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CollectBody);
@@ -66,6 +65,7 @@ WebPage FetchPage(const std::string& url) {
   const CURLcode result = curl_easy_perform(handle);
   if (result != CURLE_OK) {
     page.error = error[0] != 0 ? error : curl_easy_strerror(result);
+    page.transportError = result;
     return page;
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &page.status);

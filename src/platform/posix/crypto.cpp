@@ -1,4 +1,4 @@
-// crypto.cpp - MD5 through OpenSSL's EVP digest interface.
+// crypto.cpp - MD5 and SHA-256 through OpenSSL's EVP digest interface.
 #include "platform/crypto.h"
 
 #include <openssl/evp.h>
@@ -27,6 +27,16 @@ Md5Outcome ComputeMd5(const void* data, size_t length, uint8_t digest[16]) {
     return Md5Outcome::kGetHashFailed;
   for (unsigned int i = 0; i < 16; ++i) digest[i] = value[i];
   return Md5Outcome::kOk;
+}
+
+bool ComputeSha256(const void* data, size_t length, uint8_t digest[32]) {
+  unsigned int valueLength = 0;
+  unsigned char value[EVP_MAX_MD_SIZE];
+  if (EVP_Digest(data, length, value, &valueLength, EVP_sha256(), nullptr) != 1 ||
+      valueLength != 32)
+    return false;
+  for (unsigned int i = 0; i < 32; ++i) digest[i] = value[i];
+  return true;
 }
 
 }  // namespace onlineupload::platform

@@ -1,4 +1,4 @@
-// crypto.cpp - MD5 from CryptoAPI: a verification-only provider context per digest.
+// crypto.cpp - MD5 and SHA-256 from CryptoAPI: a verification-only provider context per digest.
 #include "platform/crypto.h"
 
 // windows.h first: wincrypt.h builds on its types.
@@ -48,6 +48,21 @@ Md5Outcome ComputeMd5(const void* data, size_t length, uint8_t digest[16]) {
     return Md5Outcome::kGetHashFailed;
   for (int i = 0; i < 16; ++i) digest[i] = value[i];
   return Md5Outcome::kOk;
+}
+
+// SHA-256 needs the AES provider type; the RSA-only one has no such algorithm.
+bool ComputeSha256(const void* data, size_t length, uint8_t digest[32]) {
+  ProviderScope scope;
+  if (!::CryptAcquireContextW(&scope.provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+    return false;
+  if (!::CryptCreateHash(scope.provider, CALG_SHA_256, 0, 0, &scope.hash)) return false;
+  if (!HashAll(scope.hash, data, length)) return false;
+  BYTE value[32];
+  DWORD valueLength = sizeof value;
+  if (!::CryptGetHashParam(scope.hash, HP_HASHVAL, value, &valueLength, 0) || valueLength != 32)
+    return false;
+  for (int i = 0; i < 32; ++i) digest[i] = value[i];
+  return true;
 }
 
 }  // namespace onlineupload::platform

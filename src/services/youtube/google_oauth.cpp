@@ -73,7 +73,7 @@ std::string RefreshBody(std::string_view clientId, std::string_view clientSecret
   std::string body = "client_id=";
   body.append(clientId);
   body.append("&client_secret=").append(clientSecret);
-  body.append("&refresh_token=").append(refreshToken);
+  body.append("&refresh_token=").append(EncodeReservedCharacters(refreshToken));
   body.append("&grant_type=refresh_token");
   return body;
 }

@@ -23,7 +23,8 @@ struct ResultTitle {
 };
 ResultTitle ReadResultTitle(std::u16string_view title);
 
-// The form bodies of the code exchange and of the refresh.
+// The form bodies of the code exchange and of the refresh; the code and the refresh token go
+// through the reserved-character encoder, so a "+" or "&" in them reaches the service as it is.
 std::string CodeExchangeBody(std::u16string_view code, std::string_view clientId,
                              std::string_view clientSecret);
 std::string RefreshBody(std::string_view clientId, std::string_view clientSecret,

@@ -1,6 +1,8 @@
 // playlist_entries.cpp - the Atom entries of playlist requests and the answers they bring back.
 #include "services/youtube/playlist_entries.h"
 
+#include <optional>
+
 #include "base/status.h"
 #include "platform/codepage.h"
 #include "services/youtube/youtube_settings.h"
@@ -17,15 +19,17 @@ std::u16string EntryHead() {
   return head;
 }
 
-// The id that follows a title equal to the wanted one inside one feed entry.
-std::u16string IdOfMatchingEntry(const platform::DomNode& entry, std::u16string_view title) {
+// The id that follows a title equal to the wanted one inside one feed entry, also when it is
+// empty; nullopt when the entry has no such pair.
+std::optional<std::u16string> IdOfMatchingEntry(const platform::DomNode& entry,
+                                                std::u16string_view title) {
   bool marked = false;
   for (const platform::DomNode& child : entry.Children()) {
     const std::u16string name = child.Name();
     if (name == u"title" && child.Text() == title) marked = true;
     if (name == u"yt:playlistId" && marked) return child.Text();
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -68,8 +72,11 @@ std::u16string FindPlaylistInFeed(std::u16string_view feed, std::u16string_view 
     for (const platform::DomNode& entry :
          list.IsNull() ? std::vector<platform::DomNode>{} : list.Children()) {
       if (entry.Name() != u"entry") continue;
-      id = IdOfMatchingEntry(entry, title);
-      if (!id.empty()) break;
+      // The first match ends the walk, its id empty or not.
+      if (std::optional<std::u16string> found = IdOfMatchingEntry(entry, title)) {
+        id = std::move(*found);
+        break;
+      }
     }
   }
   document.Close();

@@ -13,7 +13,8 @@ std::string PlaylistVideoEntry(std::u16string_view videoId);
 
 // The "entry/yt:playlistId" of a creation answer; empty when there is none.
 std::u16string ReadPlaylistId(std::string_view answer);
-// The id of the first feed entry whose title is exactly title; empty when there is none.
+// The id of the first feed entry whose title is exactly title: that entry ends the search, also
+// when its id is empty. Empty when there is none.
 std::u16string FindPlaylistInFeed(std::u16string_view feed, std::u16string_view title);
 
 }  // namespace onlineupload::youtube

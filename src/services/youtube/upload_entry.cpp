@@ -37,7 +37,7 @@ std::string BuildUploadEntry(const VideoMetadata& metadata, std::u16string_view 
   line("\t\t<media:title type=\"plain\">" + EscapedUtf8(metadata.title) + "</media:title>");
   line("\t\t<media:description type=\"plain\">" + EscapedUtf8(metadata.description) +
        "</media:description>");
-  line("\t\t<media:category scheme=\"" + ConvertWideToUtf8(categoryScheme) + "\">" +
+  line("\t\t<media:category scheme=\"" + EscapedUtf8(categoryScheme) + "\">" +
        EscapedUtf8(metadata.category) + "</media:category>");
   line("\t\t<media:keywords>" + EscapedUtf8(metadata.tags) + "</media:keywords>");
   if (privacy == "true") line("\t\t<yt:private/>");

@@ -15,8 +15,9 @@ struct VideoMetadata {
   std::u16string privacy;  // "unlisted", "true" (private) or anything else (public)
 };
 
-// The entry as UTF-8 with CR LF line ends: values XML-escaped, the access-control line only for
-// "unlisted", the private line only for "true".
+// The entry as UTF-8 with CR LF line ends: values XML-escaped (the scheme too: it comes from a
+// document read over plain HTTP), the access-control line only for "unlisted", the private line
+// only for "true".
 std::string BuildUploadEntry(const VideoMetadata& metadata, std::u16string_view categoryScheme);
 
 // Writes entry into a new temporary file named with the prefix "XML" and returns its full path;

@@ -5,6 +5,7 @@
 #include "base/abi_text.h"
 #include "base/status.h"
 #include "core/guard.h"
+#include "net/multipart_layout.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "services/youtube/data_api.h"
@@ -189,7 +190,9 @@ OU_FLAG YouTubeUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* descripti
     if (!request.SetAddress(youtube::kUploadAddress)) return kFlagFalse;
     request.AddHeaderLine(u"Authorization: Bearer " + ConvertNarrowToWide(accessToken));
     request.AddHeaderLine(u"X-GData-Key: key=" + ConvertNarrowToWide(youtube::kDeveloperKey));
-    request.AddHeaderLine(u"Slug: " + fileName);
+    // The Slug names the video part as its part header does: the same code page, '"', CR and
+    // LF written the same way.
+    request.AddHeaderLine(u"Slug: " + QuotePartHeaderValue(fileName));
     request.AddFilePart(u"xml", entryFilePath, u"application/atom+xml; charset=UTF-8");
     request.AddFilePart(fileName, videoPath, u"application/octet-stream");
     return StartUploadThread(sink) ? kFlagTrue : kFlagFalse;

@@ -3,6 +3,8 @@
 // key=value lines. The address (or page title) the browser reaches after the consent page comes
 // on standard input, once the host has printed the consent page's address.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,16 @@ std::wstring Wide(const char* utf8) {
   MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), length);
   out.resize(static_cast<size_t>(length - 1));
   return out;
+}
+
+// An argument as the system keeps it: the C runtime's narrow ones lose what the code page cannot
+// hold, and a file's name may hold any character.
+std::wstring WideArgument(int index) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::wstring argument = arguments != nullptr && index < count ? arguments[index] : L"";
+  LocalFree(arguments);
+  return argument;
 }
 
 void Print(const char* key, const std::string& value) {
@@ -100,7 +112,7 @@ const wchar_t* PrivacyFor(const std::string& service) {
 }
 
 void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& service,
-             const char* file, const char* title) {
+             const std::wstring& path, const char* title) {
   static wchar_t buffer[16384];
   buffer[0] = 0;
   Print("authorize", std::to_string(uploader.GetAuthorizeUrl(buffer)));
@@ -138,7 +150,6 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& s
   }
 
   const std::wstring wideTitle = Wide(title);
-  const std::wstring path = Wide(file);
   Print("upload",
         std::to_string(uploader.Upload(wideTitle.c_str(), L"Sent from Wine", L"wine,test",
                                        category.c_str(), PrivacyFor(service), path.c_str())));
@@ -209,7 +220,7 @@ int main(int argc, char** argv) {
   CountingSink sink;
   IOnlineUploader* uploader = createUploader(&sink);
   if (uploader == nullptr) return 1;
-  RunFlow(*uploader, sink, service, argv[3], argv[4]);
+  RunFlow(*uploader, sink, service, WideArgument(3), argv[4]);
   releaseUploader(uploader);
   FreeLibrary(library);
   Print("done", "1");

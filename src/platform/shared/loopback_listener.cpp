@@ -1,0 +1,179 @@
+// loopback_listener.cpp - the sign-in's loopback listener: one serving thread that answers one
+// connection at a time until a redirect of its own sign-in arrives, its lifetime ends or it is
+// closed.
+#include "platform/loopback_listener.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "platform/shared/loopback_exchange_internal.h"
+#include "platform/shared/loopback_socket_internal.h"
+#include "platform/sign_in_proof.h"
+#include "platform/thread.h"
+
+namespace onlineupload::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kStartPath[] = "/sign-in";
+constexpr uint32_t kPollMs = 100;             // how soon a Close is noticed
+constexpr uint32_t kRequestTimeoutMs = 2000;  // a connection that sends no request in time
+constexpr size_t kMaxRequestHead = 16 * 1024;
+
+// Text fit for an address or a header line: not empty, no controls, no spaces.
+bool Clean(const std::string& text) {
+  return !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+  });
+}
+
+}  // namespace
+
+struct LoopbackListener::State {
+  std::string redirectPath;
+  std::string authorizationAddress;
+  std::string expectedState;
+  uint32_t lifetimeMs = 0;
+  LoopbackSocket listener = kNoLoopbackSocket;
+  uint16_t port = 0;
+  std::atomic<bool> closing{false};
+  ThreadHandle thread;
+
+  mutable std::mutex mutex;
+  bool ended = false;
+  std::optional<std::string> redirect;
+
+  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+  void Serve();
+  std::string ReadHead(LoopbackSocket connection) const;
+  bool Answer(LoopbackSocket connection);  // true: the sign-in's redirect, kept
+  void End(std::optional<std::string> kept) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!ended) redirect = std::move(kept);
+    ended = true;
+  }
+};
+
+void LoopbackListener::State::Serve() {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lifetimeMs);
+  while (!closing.load()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    const LoopbackSocket connection = AcceptLoopbackConnection(
+        listener, static_cast<uint32_t>(std::min<int64_t>(left.count(), kPollMs)));
+    if (connection == kNoLoopbackSocket) continue;
+    const bool kept = Answer(connection);
+    CloseLoopbackConnection(connection);
+    if (kept) break;
+  }
+  CloseLoopbackListener(listener);  // nothing more is taken from here on
+  listener = kNoLoopbackSocket;
+  End(std::nullopt);
+}
+
+std::string LoopbackListener::State::ReadHead(LoopbackSocket connection) const {
+  std::string head;
+  char buffer[4096];
+  for (uint32_t waited = 0; waited < kRequestTimeoutMs && !closing.load(); waited += kPollMs) {
+    const int got = ReceiveFromLoopback(connection, buffer, sizeof buffer, kPollMs);
+    if (got == 0) break;
+    if (got < 0) continue;
+    head.append(buffer, static_cast<size_t>(got));
+    if (head.find("\r\n\r\n") != std::string::npos || head.size() > kMaxRequestHead) break;
+  }
+  return head;
+}
+
+bool LoopbackListener::State::Answer(LoopbackSocket connection) {
+  const std::string head = ReadHead(connection);
+  if (head.empty()) return false;  // a browser's spare connection, never used
+  const LoopbackRequest request = ParseRequestLine(head);
+  if (!request.valid || head.find("\r\n\r\n") == std::string::npos) {
+    SendToLoopback(connection, PageAnswer(400, "Bad Request", "Bad request"));
+  } else if (request.path != kStartPath && request.path != redirectPath) {
+    SendToLoopback(connection, PageAnswer(404, "Not Found", "Not found"));
+  } else if (request.method != "GET") {
+    SendToLoopback(connection,
+                   PageAnswer(405, "Method Not Allowed", "Method not allowed", "Allow: GET\r\n"));
+  } else if (request.path == kStartPath) {
+    SendToLoopback(connection, RedirectAnswer(authorizationAddress));
+  } else {
+    const std::optional<std::string> state = QueryValue(request.query, "state");
+    if (!state || !SignInStateMatches(expectedState, *state)) {
+      // Not an answer to this sign-in: refused, and the sign-in goes on waiting.
+      SendToLoopback(connection, PageAnswer(400, "Bad Request", "Sign-in refused"));
+      return false;
+    }
+    const std::optional<std::string> code = QueryValue(request.query, "code");
+    const bool signedIn = code && !code->empty();
+    SendToLoopback(connection, signedIn
+                                   ? PageAnswer(200, "OK", "Signed in: you can close this window")
+                                   : PageAnswer(200, "OK", "Sign-in refused"));
+    End(Origin() + request.path + "?" + request.query);
+    return true;
+  }
+  return false;
+}
+
+LoopbackListener::LoopbackListener() : state(std::make_unique<State>()) {}
+
+LoopbackListener::~LoopbackListener() { Close(); }
+
+bool LoopbackListener::Start(const std::string& redirectPath,
+                             const std::string& authorizationAddress,
+                             const std::string& expectedState, uint32_t lifetimeMs) {
+  if (state->thread.Started() || !Clean(redirectPath) || redirectPath[0] != '/' ||
+      redirectPath.find_first_of("?#") != std::string::npos || redirectPath == kStartPath ||
+      !Clean(authorizationAddress) || !Clean(expectedState))
+    return false;
+  state->redirectPath = redirectPath;
+  state->authorizationAddress = authorizationAddress;
+  state->expectedState = expectedState;
+  state->lifetimeMs = lifetimeMs;
+  state->listener = OpenLoopbackListener(&state->port);
+  if (state->listener == kNoLoopbackSocket) return false;
+  uint32_t threadId = 0;
+  State* serving = state.get();
+  if (!state->thread.Start(
+          [serving]() -> uint32_t {
+            serving->Serve();
+            return 0;
+          },
+          threadId)) {
+    CloseLoopbackListener(state->listener);
+    state->listener = kNoLoopbackSocket;
+    state->port = 0;
+    return false;
+  }
+  return true;
+}
+
+uint16_t LoopbackListener::Port() const { return state->port; }
+
+std::string LoopbackListener::StartAddress() const { return state->Origin() + kStartPath; }
+
+std::string LoopbackListener::RedirectAddress() const {
+  return state->Origin() + state->redirectPath;
+}
+
+bool LoopbackListener::Ended() const {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  return state->ended;
+}
+
+std::optional<std::string> LoopbackListener::Redirect() const {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  return state->redirect;
+}
+
+void LoopbackListener::Close() {
+  state->closing.store(true);
+  if (state->thread.Started()) state->thread.Join();
+  state->End(std::nullopt);
+}
+
+}  // namespace onlineupload::platform
