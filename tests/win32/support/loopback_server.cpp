@@ -1,9 +1,11 @@
-// loopback_server.cpp - a one-answer HTTP server on 127.0.0.1 (Winsock) that records each request.
+// loopback_server.cpp - an HTTP server of canned answers on 127.0.0.1 (Winsock) that records each
+// request.
 #include "support/loopback_server.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace onlineupload::testing {
@@ -26,7 +28,11 @@ size_t ContentLength(const std::string& headers) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(std::string cannedAnswer) : answer(std::move(cannedAnswer)) {
+LoopbackServer::LoopbackServer(std::string cannedAnswer)
+    : LoopbackServer(std::vector<std::string>{std::move(cannedAnswer)}) {}
+
+LoopbackServer::LoopbackServer(std::vector<std::string> cannedAnswers)
+    : answers(std::move(cannedAnswers)) {
   static WinsockStartup startup;
   SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address{};
@@ -57,10 +63,13 @@ void LoopbackServer::Serve() {
     SOCKET connection = ::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
     if (connection == INVALID_SOCKET) return;
     std::string request = ReadRequest(connection);
+    size_t served = 0;
     {
       std::lock_guard<std::mutex> lock(mutex);
       requests.push_back(request);
+      served = requests.size();
     }
+    const std::string& answer = answers[std::min(served, answers.size()) - 1];
     ::send(connection, answer.data(), static_cast<int>(answer.size()), 0);
     ::shutdown(connection, SD_SEND);
     char drain[256];
