@@ -54,7 +54,8 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
  protected:
   ResumableTransferTest()
       : servers({SessionEndpoints::kHost}),
-        endpoints(files.Path() + "/sessions"),
+        store(files.Path() + "/sessions"),
+        endpoints(store),
         content(testing::RandomContent(kFileSize, 21)) {
     servers.SetHandler([this](const sandbox::Request& request) {
       if (busyAnswers.fetch_sub(1) > 0) return BusyAnswer();
@@ -119,6 +120,7 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
   std::atomic<int> busyAnswers{0};  // answered before the session's own answers
   testing::TemporaryDirectory files;
   testing::LocalServers servers;
+  sandbox::UploadSessionStore store;
   SessionEndpoints endpoints;
   std::string content;
   UploadSession session;
