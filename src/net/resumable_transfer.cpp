@@ -44,6 +44,7 @@ class ResumableTransfer::Run {
 
  private:
   int32_t Loop();
+  int32_t StartAfresh();
   // One request: the bytes from offset (carriesFile) or the offset query.
   Attempt Exchange(const SessionExchange& exchange);
   int32_t SendFileFrom(platform::HttpRequest& request);
@@ -112,8 +113,7 @@ int32_t ResumableTransfer::Run::Loop() {
       case SessionReply::Kind::kGone:
         if (restarted || !session.restart) return attempt.status;
         restarted = true;
-        if (const int32_t failed = session.restart(session.url); failed != kStatusOk) return failed;
-        offset = 0;
+        if (const int32_t failed = StartAfresh(); failed != kStatusOk) return failed;
         offsetKnown = true;
         continue;
       case SessionReply::Kind::kRetry:
@@ -126,6 +126,12 @@ int32_t ResumableTransfer::Run::Loop() {
     if (!owner.wait(context, policy.WaitAfter(failures, reply.retryAfterMs)))
       return kStatusCancelled;
   }
+}
+
+// The service forgot the session: a new one, and the file from its first byte.
+int32_t ResumableTransfer::Run::StartAfresh() {
+  offset = 0;
+  return session.restart(session.url);
 }
 
 ResumableTransfer::Attempt ResumableTransfer::Run::Exchange(const SessionExchange& exchange) {
