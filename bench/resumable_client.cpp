@@ -7,34 +7,7 @@
 
 #include "base/status.h"
 #include "net/resumable_transfer.h"
-#include "onlineupload/onlineupload.h"
-
-namespace {
-
-// Takes no notice of the progress; never cancels.
-class QuietSink final : public UploadProgress {
- public:
-  void OnResolvingName(void*) override {}
-  void OnNameResolved(void*) override {}
-  void OnConnectingToServer(void*) override {}
-  void OnConnectedToServer(void*) override {}
-  void OnSendingRequest() override {}
-  void OnRequestSent(uint32_t) override {}
-  void OnReceivingResponse() override {}
-  void OnResponseReceived(uint32_t) override {}
-  void OnClosingConnection() override {}
-  void OnConnectionClosed() override {}
-  void OnFileBegin(const OU_WCHAR*) override {}
-  void OnFileProgress(const OU_WCHAR*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                      uint32_t) override {}
-  void OnFileEnd(const OU_WCHAR*, OU_STATUS) override {}
-  bool IsCancelled() override { return false; }
-  void ReservedNotification1(void*) override {}
-  void ReservedNotification2(void*) override {}
-  void OnUploadComplete(OU_STATUS) override {}
-};
-
-}  // namespace
+#include "quiet_progress.h"
 
 int main(int argc, char** argv) {
   if (argc != 5 || std::strcmp(argv[1], "--file") != 0 || std::strcmp(argv[3], "--url") != 0) {
@@ -46,7 +19,7 @@ int main(int argc, char** argv) {
   session.url = argv[4];
   // The bench's paths are ASCII.
   for (const char* c = argv[2]; *c; ++c) session.filePath += static_cast<char16_t>(*c);
-  QuietSink sink;
+  QuietProgress sink;
   onlineupload::PostContext context(&sink);
   int32_t outcome[2] = {0, -1};
   const int32_t status = onlineupload::ResumableTransfer().Send(context, session, outcome);

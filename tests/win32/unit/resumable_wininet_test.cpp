@@ -9,6 +9,7 @@
 #include "net/resumable_transfer.h"
 #include "platform/files.h"
 #include "support/loopback_server.h"
+#include "support/recording_sink.h"
 
 namespace onlineupload {
 namespace {
@@ -19,32 +20,6 @@ std::string Answer(const std::string& statusLine, const std::string& headers = "
   return "HTTP/1.1 " + statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n" + headers +
          "\r\n";
 }
-
-class NoProgress final : public UploadProgress {
- public:
-  void OnResolvingName(void*) override {}
-  void OnNameResolved(void*) override {}
-  void OnConnectingToServer(void*) override {}
-  void OnConnectedToServer(void*) override {}
-  void OnSendingRequest() override {}
-  void OnRequestSent(uint32_t) override {}
-  void OnReceivingResponse() override {}
-  void OnResponseReceived(uint32_t) override {}
-  void OnClosingConnection() override {}
-  void OnConnectionClosed() override {}
-  void OnFileBegin(const OU_WCHAR*) override {}
-  void OnFileProgress(const OU_WCHAR*, uint32_t sent, uint32_t, uint32_t, uint32_t, uint32_t,
-                      uint32_t, uint32_t) override {
-    progress.push_back(sent);
-  }
-  void OnFileEnd(const OU_WCHAR*, OU_STATUS) override {}
-  bool IsCancelled() override { return false; }
-  void ReservedNotification1(void*) override {}
-  void ReservedNotification2(void*) override {}
-  void OnUploadComplete(OU_STATUS) override {}
-
-  std::vector<uint32_t> progress;
-};
 
 TEST(ResumableWinInetTest, AFailedPutResumesFromTheOffsetTheSessionNames) {
   LoopbackServer server({Answer("503 Service Unavailable", "Retry-After: 0\r\n"),
@@ -65,7 +40,7 @@ TEST(ResumableWinInetTest, AFailedPutResumesFromTheOffsetTheSessionNames) {
     waits.push_back(waitMs);
     return true;
   };
-  NoProgress sink;
+  testing::RecordingSink sink;
   PostContext context(&sink);
   int32_t outcome[2] = {0, -1};
   EXPECT_EQ(transfer.Send(context, session, outcome), kStatusOk);
@@ -81,8 +56,8 @@ TEST(ResumableWinInetTest, AFailedPutResumesFromTheOffsetTheSessionNames) {
   EXPECT_NE(requests[1].find("\r\nContent-Range: bytes */10\r\n"), std::string::npos);
   EXPECT_NE(requests[2].find("\r\nContent-Range: bytes 6-9/10\r\n"), std::string::npos);
   EXPECT_EQ(requests[2].substr(requests[2].size() - 8), "\r\n\r\n6789") << requests[2];
-  ASSERT_FALSE(sink.progress.empty());
-  EXPECT_EQ(sink.progress.back(), 10u);
+  ASSERT_FALSE(sink.Progress().empty());
+  EXPECT_EQ(sink.Progress().back().fileBytesSent, 10u);
   EXPECT_TRUE(platform::DeleteFileAt(file.Path()));
 }
 
