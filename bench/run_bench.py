@@ -86,12 +86,14 @@ def run(command, env=None):
     figures_path = f"/tmp/onlineupload-bench-{os.getpid()}.figures"
     done = subprocess.run([MEASURE, figures_path] + command, env=env, capture_output=True,
                           text=True)
-    if done.returncode != 0:
+    figures = {}
+    if os.path.exists(figures_path):
+        with open(figures_path) as figures_file:
+            figures = host_figures(figures_file.read())
+        os.unlink(figures_path)
+    if done.returncode != 0 or not figures:
         raise SystemExit(f"{shlex.join(command)} failed ({done.returncode}): {done.stdout}"
                          f"{done.stderr}")
-    with open(figures_path) as figures_file:
-        figures = host_figures(figures_file.read())
-    os.unlink(figures_path)
     return figures, done.stdout
 
 
@@ -284,6 +286,11 @@ def loopback_cancel_ms(args, path):
     return max(5, 100 * min(os.path.getsize(path), 512 * MiB) // (512 * MiB))
 
 
+# Below this the whole body fits in loopback's socket buffers: it is sent before a throttled
+# reader has taken much, and the poster, which asks between blocks, has nothing left to cancel.
+SMALLEST_THROTTLED_CANCEL = 16 * MiB
+
+
 def throttled_cancel_ms(args, path):
     """The throttled cancellation's delay: as asked, or 3 s (time for the block size to settle)
     but no more than 40 % of the time the file takes at the throttled rate."""
@@ -427,7 +434,8 @@ def main():
                                                  labels)
                         for protocol, names in series.items()}
         loopback = cancellation(args, sink, cancel_file, False, args.cancel_rounds, hosts)
-        throttled = cancellation(args, sink, cancel_file, True, args.cancel_rounds, hosts)
+        throttled = (cancellation(args, sink, cancel_file, True, args.cancel_rounds, hosts)
+                     if cancel_size >= SMALLEST_THROTTLED_CANCEL else None)
         concurrent = concurrency(clients, files[smallest], smallest, (8, 32),
                                  args.concurrency_rounds)
     finally:
@@ -464,11 +472,14 @@ def main():
         cancel.add(f"loopback, {size_label(cancel_size)} file, cancelled after "
                    f"{loopback_cancel_ms(args, cancel_file)} ms", who(name),
                    spread(loopback[name], 1))
-    for name in hosts:
+    for name in hosts if throttled else ():
         cancel.add(f"sink throttled to {args.throttle / MiB:g} MiB/s, cancelled after "
                    f"{throttled_cancel_ms(args, cancel_file)} ms", who(name),
                    spread(throttled[name], 1))
     report.table(cancel)
+    if not throttled:
+        report.text("", f"No cancellation on the throttled sink: a file under "
+                    f"{size_label(SMALLEST_THROTTLED_CANCEL)} is sent whole before it could land.")
     report.text("")
     together = Table(f"concurrent uploads of {size_label(smallest)} in one process", "client",
                      "total MB/s", "peak RSS per upload above the signed-in process, MiB")

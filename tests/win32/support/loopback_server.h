@@ -8,15 +8,20 @@
 #include <thread>
 #include <vector>
 
+struct sockaddr_in;
+
 namespace onlineupload::testing {
 
+// 127.0.0.1:port.
+sockaddr_in LoopbackAddress(uint16_t port);
+
 // Accepts connections on an ephemeral port; for each request (headers, then a body of its
-// Content-Length) it records the bytes received and sends the next canned answer (the last one
-// again once they are used up), then closes.
+// Content-Length) it records the bytes received and, delayMs later, sends the next canned answer
+// (the last one again once they are used up), then closes.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::string answer);
-  explicit LoopbackServer(std::vector<std::string> answers);
+  explicit LoopbackServer(std::string answer, uint32_t delayMs = 0);
+  explicit LoopbackServer(std::vector<std::string> answers, uint32_t delayMs = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -29,6 +34,7 @@ class LoopbackServer {
   std::string ReadRequest(uintptr_t connection);
 
   std::vector<std::string> answers;
+  uint32_t delayMs;
   uintptr_t listener;
   uint16_t port = 0;
   std::mutex mutex;
