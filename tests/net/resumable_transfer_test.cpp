@@ -59,6 +59,7 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
         content(testing::RandomContent(kFileSize, 21)) {
     servers.SetHandler([this](const sandbox::Request& request) {
       if (busyAnswers.fetch_sub(1) > 0) return BusyAnswer();
+      if (!movedTo.empty() && movedAnswers.fetch_sub(1) > 0) return MovedAnswer(movedTo);
       return endpoints.Handle(request);
     });
     session.dialect = GetParam();
@@ -117,7 +118,17 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
     return response;
   }
 
+  // Google's 308 naming a new address for the session.
+  static sandbox::Response MovedAnswer(const std::string& url) {
+    sandbox::Response response;
+    response.status = 308;
+    response.headers.push_back({"Location", url});
+    return response;
+  }
+
   std::atomic<int> busyAnswers{0};  // answered before the session's own answers
+  std::atomic<int> movedAnswers{0};
+  std::string movedTo;
   testing::TemporaryDirectory files;
   testing::LocalServers servers;
   sandbox::UploadSessionStore store;
@@ -317,6 +328,25 @@ TEST_P(ResumableTransferTest, ReleaseAbandonsABackOffWaitAtOnce) {
   EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{kStatusCancelled});
   EXPECT_EQ(RequestCount(), 1u);
 }
+
+class GoogleSessionTest : public ResumableTransferTest {};
+
+TEST_P(GoogleSessionTest, A308WithLocationMovesTheSessionThere) {
+  movedTo = endpoints.NewSession(SessionDialect::kGoogle, kFileSize);
+  const std::string first = session.url;
+  movedAnswers = 1;
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(session.url, movedTo);
+  const auto moved = endpoints.Store().Find(SessionEndpoints::IdOf(movedTo));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(testing::FileContent(moved->filePath), content);
+  EXPECT_EQ(endpoints.Store().Find(SessionEndpoints::IdOf(first))->offset, 0u);
+  const auto requests = servers.Tls().Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ("https://" + std::string(SessionEndpoints::kHost) + requests.back().path, movedTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Google, GoogleSessionTest, ::testing::Values(SessionDialect::kGoogle));
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ResumableTransferTest,
                          ::testing::Values(SessionDialect::kGoogle, SessionDialect::kTus,
