@@ -89,6 +89,7 @@ int32_t ResumableTransfer::Run::Loop() {
   const RetryPolicy& policy = owner.policy;
   bool offsetKnown = true;
   bool restarted = false;
+  bool reauthorized = false;
   uint32_t failures = 0;
   for (;;) {
     const Attempt attempt =
@@ -115,6 +116,13 @@ int32_t ResumableTransfer::Run::Loop() {
         restarted = true;
         if (const int32_t failed = StartAfresh(); failed != kStatusOk) return failed;
         offsetKnown = true;
+        continue;
+      case SessionReply::Kind::kExpired:
+        if (reauthorized || !session.reauthorize) return attempt.status;
+        reauthorized = true;
+        if (const int32_t failed = session.reauthorize(session.headerLines); failed != kStatusOk)
+          return failed;
+        offsetKnown = false;
         continue;
       case SessionReply::Kind::kRetry:
       case SessionReply::Kind::kResync:

@@ -280,6 +280,34 @@ TEST_P(ResumableTransferTest, StartsAGoneSessionAfreshOnce) {
   EXPECT_EQ(restarts, 2);
 }
 
+TEST_P(ResumableTransferTest, ExpiredCredentialsAreRenewedOnceAndTheUploadGoesOn) {
+  session.headerLines = {"Authorization: Bearer old"};
+  int renewals = 0;
+  session.reauthorize = [&renewals](std::vector<std::string>& lines) {
+    ++renewals;
+    lines = {"Authorization: Bearer new"};
+    return kStatusOk;
+  };
+  InjectTransferFault(StatusFault(401));
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(renewals, 1);
+  EXPECT_EQ(Stored(), content);
+  EXPECT_TRUE(waits.empty());
+  const auto requests = servers.Tls().Requests();
+  ASSERT_EQ(requests.size(), 3u);  // refused, the offset asked with the new token, the file
+  EXPECT_EQ(*requests[0].Find("Authorization"), "Bearer old");
+  EXPECT_EQ(*requests[1].Find("Authorization"), "Bearer new");
+  EXPECT_EQ(*requests[2].Find("Authorization"), "Bearer new");
+
+  // Refused again after the renewal: the upload ends with the 401.
+  session.url = endpoints.NewSession(GetParam(), kFileSize);
+  InjectTransferFault(StatusFault(401), 2);
+  renewals = 0;
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(outcome[1], 401);
+  EXPECT_EQ(renewals, 1);
+}
+
 TEST_P(ResumableTransferTest, CancelEndsTheTransferWithinOneBlock) {
   sink.CancelAtQuestion(2);  // the first question after a block
   EXPECT_EQ(SendQuickly(), kStatusCancelled);
