@@ -63,4 +63,8 @@ bool GraphSessionDialect::TransientRefusal(const SessionAnswer& answer) const {
   return code && (*code == 1 || *code == 2 || *code == 4 || *code == 17 || *code == 32);
 }
 
+bool GraphSessionDialect::ExpiredRefusal(const SessionAnswer& answer) const {
+  return answer.body != nullptr && ScrapeJsonUnsigned(*answer.body, "code") == uint64_t{190};
+}
+
 }  // namespace onlineupload

@@ -14,6 +14,8 @@ class GraphSessionDialect : public SessionDialectRules {
   SessionReply Interpret(const SessionAnswer& answer, uint64_t total) const override;
   // An error whose code is transient (1, 2, or is_transient) or a rate limit (4, 17, 32).
   bool TransientRefusal(const SessionAnswer& answer) const override;
+  // Error code 190: the access token expired or was invalidated.
+  bool ExpiredRefusal(const SessionAnswer& answer) const override;
 };
 
 // The number a JSON member "name" holds (digits, or digits in quotes) in text; nullopt when

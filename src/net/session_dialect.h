@@ -44,6 +44,8 @@ class SessionDialectRules {
   virtual SessionReply Interpret(const SessionAnswer& answer, uint64_t total) const = 0;
   // A 4xx other than 401, 404, 408, 409, 410 and 429 that this service means as "try later".
   virtual bool TransientRefusal(const SessionAnswer& answer) const = 0;
+  // A 4xx other than 401 that this service means as "the credentials expired".
+  virtual bool ExpiredRefusal(const SessionAnswer&) const { return false; }
 };
 
 std::unique_ptr<SessionDialectRules> MakeSessionDialect(SessionDialect dialect);

@@ -288,7 +288,10 @@ TEST_P(ResumableTransferTest, ExpiredCredentialsAreRenewedOnceAndTheUploadGoesOn
     lines = {"Authorization: Bearer new"};
     return kStatusOk;
   };
-  InjectTransferFault(StatusFault(401));
+  // The Graph API says so with its error code 190, whatever the status.
+  InjectTransferFault(GetParam() == SessionDialect::kGraph
+                          ? StatusFault(400, R"({"error":{"type":"OAuthException","code":190}})")
+                          : StatusFault(401));
   EXPECT_EQ(SendQuickly(), kStatusOk);
   EXPECT_EQ(renewals, 1);
   EXPECT_EQ(Stored(), content);
