@@ -40,14 +40,14 @@ std::optional<uint64_t> ParseDecimal(std::string_view text) {
 }
 
 std::optional<uint32_t> RetryAfterMilliseconds(std::string_view value) {
-  constexpr int64_t kLongestHonoured = 3600;  // seconds: an hour, past which it is nonsense
+  constexpr int64_t kLongestHonoured = 3600;  // seconds: a longer wait is cut to an hour
   std::optional<int64_t> seconds;
   if (const std::optional<uint64_t> delay = ParseDecimal(value)) {
-    seconds = static_cast<int64_t>(std::min<uint64_t>(*delay, kLongestHonoured + 1));
+    seconds = static_cast<int64_t>(std::min<uint64_t>(*delay, kLongestHonoured));
   } else if (const std::optional<int64_t> date = ParseHttpDate(value)) {
-    seconds = std::max<int64_t>(*date - platform::UnixSeconds(), 0);
+    seconds = std::clamp<int64_t>(*date - platform::UnixSeconds(), 0, kLongestHonoured);
   }
-  if (!seconds || *seconds > kLongestHonoured) return std::nullopt;
+  if (!seconds) return std::nullopt;
   return static_cast<uint32_t>(*seconds * 1000);
 }
 

@@ -57,8 +57,8 @@ std::unique_ptr<SessionDialectRules> MakeSessionDialect(SessionDialect dialect);
 SessionReply ClassifyAnswer(const SessionDialectRules& rules, const SessionAnswer& answer,
                             uint64_t total);
 
-// Retry-After (a count of seconds, or an HTTP date) as the milliseconds to wait from now; nullopt
-// for nonsense or a wait of more than an hour.
+// Retry-After (a count of seconds, or an HTTP date) as the milliseconds to wait from now, at
+// most an hour; nullopt for nonsense.
 std::optional<uint32_t> RetryAfterMilliseconds(std::string_view value);
 
 // A decimal number made of the whole of text (at most 19 digits).
