@@ -1,6 +1,6 @@
 // measure_child.cpp - onlineupload-bench-measure: runs one command as a fresh process and writes
-// its wall time, CPU time (user + sys) and peak RSS, from wait4, to a file. Small on purpose: the
-// child's peak RSS before exec is this program's, far below any client measured.
+// its wall time, CPU time (user + sys, and each) and peak RSS, from wait4, to a file. Small on
+// purpose: the child's peak RSS before exec is this program's, far below any client measured.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
   if (wait4(child, &status, 0, &usage) != child) return 2;
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+  const double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
   FILE* out = std::fopen(argv[1], "w");
   if (!out) return 2;
-  std::fprintf(out, "wall_s=%.6f cpu_s=%.6f maxrss_kib=%ld minflt=%ld\n", wall, cpu,
-               usage.ru_maxrss, usage.ru_minflt);
+  std::fprintf(out, "wall_s=%.6f cpu_s=%.6f user_s=%.6f sys_s=%.6f maxrss_kib=%ld minflt=%ld\n",
+               wall, user + system, user, system, usage.ru_maxrss, usage.ru_minflt);
   std::fclose(out);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -2,8 +2,8 @@
 """run_bench.py - the upload benchmark: the library (through its exported interface), curl -F and
 a minimal client upload the same random files to a local discard sink, over HTTPS (Facebook's
 upload) and HTTP (Vimeo's), interleaved, each run a fresh process measured with wait4; then
-cancellation and concurrent uploads. Prints the tables and writes them into a Markdown file
-between markers."""
+cancellation and concurrent uploads; with --profile, where each client's CPU goes. Prints the
+tables in columns and writes them as Markdown into a file between markers."""
 
 import argparse
 import os
@@ -14,6 +14,9 @@ import statistics
 import subprocess
 import sys
 import time
+
+import bench_profile
+from bench_tables import Report, Table
 
 MiB = 1 << 20
 GiB = 1 << 30
@@ -74,8 +77,8 @@ MEASURE = None  # the onlineupload-bench-measure program, set in main
 
 
 def run(command, env=None):
-    """Runs command as a fresh process; wall seconds, user+sys CPU seconds, peak RSS KiB, stdout,
-    minor page faults.
+    """Runs command as a fresh process; its figures (wall_s, cpu_s, user_s, sys_s, maxrss_kib,
+    minflt) and its stdout.
     The measuring is done by a small program of its own: a child forked from this interpreter
     would count the interpreter's memory as its own peak RSS."""
     figures_path = f"/tmp/onlineupload-bench-{os.getpid()}.figures"
@@ -87,8 +90,7 @@ def run(command, env=None):
     with open(figures_path) as figures_file:
         figures = host_figures(figures_file.read())
     os.unlink(figures_path)
-    return (figures["wall_s"], figures["cpu_s"], figures["maxrss_kib"], done.stdout,
-            figures["minflt"])
+    return figures, done.stdout
 
 
 def host_figures(text):
@@ -96,32 +98,31 @@ def host_figures(text):
 
 
 class Clients:
+    """The clients by name: library (and baseline), curl, ceiling. measure() gives wall seconds,
+    CPU seconds, peak RSS KiB and minor page faults of one upload."""
+
     def __init__(self, args, sink):
         self.args = args
         self.sink = sink
         self.env = dict(os.environ,
                         ONLINEUPLOAD_CONNECT_TO=sink.settings["ONLINEUPLOAD_CONNECT_TO"],
                         ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
+        self.hosts = {"library": args.host}
+        if args.baseline_host:
+            self.hosts["baseline"] = args.baseline_host
 
-    def library(self, path, protocol="https", host=None):
-        command = [host or self.args.host, "--file", path]
-        if protocol == "http":
-            command += ["--service", "vimeo"]
-        wall, cpu, rss, text, faults = run(command, self.env)
-        figures = host_figures(text)
-        # The sign-in (consent page and code exchange) is the host's business, not the upload's;
-        # so are Vimeo's ticket request before the transfer and its publication calls after it.
-        wall -= figures["signin_s"]
-        cpu -= figures["signin_cpu_s"]
-        if protocol == "http":
-            wall -= figures["prepare_s"] + figures["finish_s"]
-            cpu -= figures["prepare_cpu_s"] + figures["finish_cpu_s"]
-        return wall, cpu, rss, faults
-
-    def baseline(self, path, protocol="https"):
-        return self.library(path, protocol, self.args.baseline_host)
-
-    def curl(self, path, protocol="https"):
+    def command(self, name, path, protocol):
+        """The command line and environment of one upload by the named client."""
+        if name in self.hosts:
+            command = [self.hosts[name], "--file", path]
+            return command + (["--service", "vimeo"] if protocol == "http" else []), self.env
+        if name == "ceiling":
+            if protocol == "http":
+                where = [self.sink.settings["PLAIN_PORT"], "-"]
+            else:
+                where = [self.sink.settings["SINK_PORT"],
+                         self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"]]
+            return [self.args.ceiling, path] + where, None
         command = [self.args.curl, "-sS", "-o", "/dev/null", "--fail", "-H", "Expect:"]
         if protocol == "http":
             port = self.sink.settings["PLAIN_PORT"]
@@ -133,20 +134,27 @@ class Clients:
             port = self.sink.settings["SINK_PORT"]
             command += ["--cacert", self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"],
                         "--connect-to", f"graph-video.facebook.com:443:127.0.0.1:{port}"]
-            for name, value in FIELDS.items():
-                command += ["-F", f"{name}={value}"]
+            for name_, value in FIELDS.items():
+                command += ["-F", f"{name_}={value}"]
             command += ["-F", f"file=@{path};type=application/octet-stream",
                         "https://graph-video.facebook.com/me/videos?access_token=bench"]
-        wall, cpu, rss, _, faults = run(command)
-        return wall, cpu, rss, faults
+        return command, None
 
-    def ceiling(self, path, protocol="https"):
-        if protocol == "http":
-            where = [self.sink.settings["PLAIN_PORT"], "-"]
-        else:
-            where = [self.sink.settings["SINK_PORT"], self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"]]
-        wall, cpu, rss, _, faults = run([self.args.ceiling, path] + where)
-        return wall, cpu, rss, faults
+    def measure(self, name, path, protocol="https"):
+        command, env = self.command(name, path, protocol)
+        figures, text = run(command, env)
+        wall, cpu = figures["wall_s"], figures["cpu_s"]
+        if name in self.hosts:
+            host = host_figures(text)
+            # The sign-in (consent page and code exchange) is the host's business, not the
+            # upload's; so are Vimeo's ticket request before the transfer and its publication
+            # calls after it.
+            wall -= host["signin_s"]
+            cpu -= host["signin_cpu_s"]
+            if protocol == "http":
+                wall -= host["prepare_s"] + host["finish_s"]
+                cpu -= host["prepare_cpu_s"] + host["finish_cpu_s"]
+        return wall, cpu, figures["maxrss_kib"], figures["minflt"]
 
 
 def spread(values, digits=2):
@@ -164,56 +172,61 @@ def throughput_rounds(clients, files, rounds, series):
                 # Interleaved, and the order turns each round, so no client always runs first.
                 turn = round_index % len(names)
                 for name in names[turn:] + names[:turn]:
-                    results[protocol][size][name].append(getattr(clients, name)(path, protocol))
+                    results[protocol][size][name].append(clients.measure(name, path, protocol))
         print(f"round {round_index + 1}/{rounds} done", file=sys.stderr)
     return results
 
 
-def throughput_table(results):
-    lines = ["| size | library MB/s | curl MB/s | ceiling MB/s | library / curl | library / ceiling "
-             "| CPU s/GiB library | CPU s/GiB curl | CPU s/GiB ceiling | CPU library / curl "
-             "| peak RSS MiB library / curl / ceiling | minor page faults library / curl / ceiling |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+def throughput_tables(results):
+    """The Markdown table, and two narrower ones for the terminal."""
+    wide = Table("size", "library MB/s", "curl MB/s", "ceiling MB/s", "library / curl",
+                 "library / ceiling", "CPU s/GiB library", "CPU s/GiB curl", "CPU s/GiB ceiling",
+                 "CPU library / curl", "peak RSS MiB library / curl / ceiling",
+                 "minor page faults library / curl / ceiling")
+    speed = Table("size", "MB/s library", "curl", "ceiling", "library/curl", "library/ceiling")
+    cost = Table("size", "CPU s/GiB lib/curl/ceil", "CPU lib/curl", "RSS MiB lib/curl/ceil",
+                 "faults lib/curl/ceil")
     for size, by_client in results.items():
         rate = {n: [size / r[0] / 1e6 for r in runs] for n, runs in by_client.items()}
         cpu = {n: [r[1] / (size / GiB) for r in runs] for n, runs in by_client.items()}
         rss = {n: statistics.median(r[2] / 1024 for r in runs) for n, runs in by_client.items()}
         faults = {n: statistics.median(r[3] for r in runs) for n, runs in by_client.items()}
-        lib_curl = [a / b for a, b in zip(rate["library"], rate["curl"])]
-        lib_ceiling = [a / b for a, b in zip(rate["library"], rate["ceiling"])]
-        cpu_ratio = [a / b for a, b in zip(cpu["library"], cpu["curl"])]
-        lines.append(
-            f"| {size_label(size)} | {spread(rate['library'], 0)} | {spread(rate['curl'], 0)} "
-            f"| {spread(rate['ceiling'], 0)} | {spread(lib_curl)}× | {spread(lib_ceiling)}× "
-            f"| {spread(cpu['library'], 3)} | {spread(cpu['curl'], 3)} | {spread(cpu['ceiling'], 3)} "
-            f"| {spread(cpu_ratio)}× | {rss['library']:.1f} / {rss['curl']:.1f} / "
-            f"{rss['ceiling']:.1f} | {faults['library']:.0f} / {faults['curl']:.0f} / "
-            f"{faults['ceiling']:.0f} |")
-    return lines
+        lib_curl = spread([a / b for a, b in zip(rate["library"], rate["curl"])]) + "×"
+        lib_ceiling = spread([a / b for a, b in zip(rate["library"], rate["ceiling"])]) + "×"
+        cpu_ratio = spread([a / b for a, b in zip(cpu["library"], cpu["curl"])]) + "×"
+        names = ("library", "curl", "ceiling")
+        rss_text = " / ".join(f"{rss[n]:.1f}" for n in names)
+        faults_text = " / ".join(f"{faults[n]:.0f}" for n in names)
+        label = size_label(size)
+        wide.add(label, *(spread(rate[n], 0) for n in names), lib_curl, lib_ceiling,
+                 *(spread(cpu[n], 3) for n in names), cpu_ratio, rss_text, faults_text)
+        speed.add(label, *(spread(rate[n], 0) for n in names), lib_curl, lib_ceiling)
+        cost.add(label, " / ".join(f"{statistics.median(cpu[n]):.3f}" for n in names), cpu_ratio,
+                 rss_text, faults_text)
+    return wide, [speed, cost]
 
 
 def baseline_table(results, label):
-    lines = [f"| size | this library / {label}: throughput | CPU per GiB | peak RSS MiB this / {label} "
-             f"| minor page faults this / {label} |",
-             "|---|---|---|---|---|"]
+    table = Table("size", f"this library / {label}: throughput", "CPU per GiB",
+                  f"peak RSS MiB this / {label}", f"minor page faults this / {label}")
     for size, by_client in results.items():
         rate = [b[0] / a[0] for a, b in zip(by_client["library"], by_client["baseline"])]
         cpu = [a[1] / b[1] for a, b in zip(by_client["library"], by_client["baseline"])]
         rss = [statistics.median(r[2] / 1024 for r in by_client[n]) for n in ("library", "baseline")]
         faults = [statistics.median(r[3] for r in by_client[n]) for n in ("library", "baseline")]
-        lines.append(f"| {size_label(size)} | {spread(rate)}× | {spread(cpu)}× "
-                     f"| {rss[0]:.1f} / {rss[1]:.1f} | {faults[0]:.0f} / {faults[1]:.0f} |")
-    return lines
+        table.add(size_label(size), f"{spread(rate)}×", f"{spread(cpu)}×",
+                  f"{rss[0]:.1f} / {rss[1]:.1f}", f"{faults[0]:.0f} / {faults[1]:.0f}")
+    return table
 
 
 def cancellation(args, sink, path, throttled, rounds, host):
     key = "THROTTLED_CONNECT_TO" if throttled else "ONLINEUPLOAD_CONNECT_TO"
     env = dict(os.environ, ONLINEUPLOAD_CONNECT_TO=sink.settings[key],
                ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
-    delay = args.throttled_cancel_ms if throttled else args.loopback_cancel_ms
+    delay = throttled_cancel_ms(args, path) if throttled else loopback_cancel_ms(args, path)
     times = []
     for _ in range(rounds):
-        text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)[3]
+        text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)[1]
         times.append(host_figures(text)["cancel_ms"])
     return times
 
@@ -221,14 +234,41 @@ def cancellation(args, sink, path, throttled, rounds, host):
 def concurrency(clients, path, size, count, rounds, host):
     totals, per_upload = [], []
     for _ in range(rounds):
-        _, _, rss, text, _ = run([host, "--file", path, "--uploads", str(count)], clients.env)
+        measured, text = run([host, "--file", path, "--uploads", str(count)], clients.env)
+        rss = measured["maxrss_kib"]
         figures = host_figures(text)
         totals.append(count * size / figures["upload_s"] / 1e6)
         per_upload.append((rss - figures["signin_rss_kib"]) / 1024 / count)
     return totals, per_upload
 
 
-def machine_lines():
+def loopback_cancel_ms(args, path):
+    """The loopback cancellation's delay: as asked, or 100 ms for a file of 512 MiB and more and
+    proportionally less for a smaller one, so that it lands while the file is still going out."""
+    if args.loopback_cancel_ms is not None:
+        return args.loopback_cancel_ms
+    return max(5, 100 * min(os.path.getsize(path), 512 * MiB) // (512 * MiB))
+
+
+def throttled_cancel_ms(args, path):
+    """The throttled cancellation's delay: as asked, or 3 s (time for the block size to settle)
+    but no more than 40 % of the time the file takes at the throttled rate."""
+    if args.throttled_cancel_ms is not None:
+        return args.throttled_cancel_ms
+    return min(3000, int(os.path.getsize(path) / args.throttle * 400))
+
+
+def planned_files(sizes):
+    """The sizes of the files the run makes: the throughput sizes; the cancellations upload the
+    largest of them."""
+    return sorted(set(sizes)), max(sizes)
+
+
+def load_text():
+    return " ".join(f"{x:.2f}" for x in os.getloadavg())
+
+
+def machine_lines(start_load):
     model = "unknown"
     with open("/proc/cpuinfo") as info:
         for line in info:
@@ -238,9 +278,39 @@ def machine_lines():
     curl_version = subprocess.run(["curl", "--version"], capture_output=True,
                                   text=True).stdout.splitlines()[0]
     return [f"- {os.cpu_count()} CPUs (nproc {len(os.sched_getaffinity(0))}), {model}",
-            f"- Linux {platform.release()}; load average at the start "
-            f"{' '.join(f'{x:.2f}' for x in os.getloadavg())}",
+            f"- Linux {platform.release()}; load average (1, 5, 15 min) at the start {start_load}, "
+            f"at the end {load_text()}",
             f"- {curl_version}"]
+
+
+def profile_tables(clients, names, path, protocol):
+    """CPU s/GiB of each client: user and system time from one measured run; with perf, the
+    samples of another run by shared object and the heaviest symbols."""
+    gib = os.path.getsize(path) / GiB
+    split = Table("client", "user s/GiB", "system s/GiB", "total s/GiB")
+    for name in names:
+        figures, _ = run(*clients.command(name, path, protocol))
+        split.add(name, f"{figures['user_s'] / gib:.3f}", f"{figures['sys_s'] / gib:.3f}",
+                  f"{figures['cpu_s'] / gib:.3f}")
+    if not bench_profile.perf_usable():
+        return [split], ["perf is not usable here: user and system time only."]
+    samples = {name: bench_profile.sample(*clients.command(name, path, protocol))
+               for name in names}
+    objects = {name: bench_profile.by_object(s) for name, s in samples.items()}
+    heaviest = sorted({o for totals in objects.values() for o in totals},
+                      key=lambda o: -max(totals.get(o, 0) for totals in objects.values()))[:8]
+    by_object = Table("shared object", *(f"{n} s/GiB" for n in names))
+    for shared_object in heaviest:
+        by_object.add(bench_profile.object_name(shared_object),
+                      *(f"{objects[n].get(shared_object, 0) / gib:.3f}" for n in names))
+    by_object.add("all sampled", *(f"{sum(objects[n].values()) / gib:.3f}" for n in names))
+    keys = sorted({k for seconds in samples.values() for k in seconds},
+                  key=lambda k: -max(seconds.get(k, 0) for seconds in samples.values()))[:10]
+    symbols = Table("symbol", "shared object", *(f"{n} s/GiB" for n in names))
+    for shared_object, symbol in keys:
+        symbols.add(symbol, bench_profile.object_name(shared_object),
+                    *(f"{samples[n].get((shared_object, symbol), 0) / gib:.3f}" for n in names))
+    return [split, by_object, symbols], []
 
 
 def write_markdown(path, lines):
@@ -254,7 +324,7 @@ def write_markdown(path, lines):
         out.write(text)
 
 
-def main():
+def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default="build")
     parser.add_argument("--data-dir", default=None, help="where the random files live")
@@ -263,8 +333,10 @@ def main():
     parser.add_argument("--cancel-rounds", type=int, default=5)
     parser.add_argument("--concurrency-rounds", type=int, default=3)
     parser.add_argument("--throttle", type=int, default=10 * MiB, help="bytes/s of the slow sink")
-    parser.add_argument("--loopback-cancel-ms", type=int, default=100)
-    parser.add_argument("--throttled-cancel-ms", type=int, default=3000)
+    parser.add_argument("--loopback-cancel-ms", type=int, default=None,
+                        help="default 100 for a largest file of 512 MiB or more, less below")
+    parser.add_argument("--throttled-cancel-ms", type=int, default=None,
+                        help="default 3000, less for a largest file under 75 MiB")
     parser.add_argument("--output", default=None, help="Markdown file to write the results into")
     parser.add_argument("--title", default="Latest run")
     parser.add_argument("--curl", default="curl")
@@ -273,8 +345,13 @@ def main():
     parser.add_argument("--baseline-label", default="baseline")
     parser.add_argument("--protocols", default="https,http",
                         help="https (Facebook's upload), http (Vimeo's upload) or both")
-    args = parser.parse_args()
+    parser.add_argument("--profile", action="store_true",
+                        help="also record where each client's CPU goes, at the largest size")
+    return parser.parse_args()
 
+
+def main():
+    args = parse_arguments()
     bench_dir = os.path.join(args.build, "bench")
     args.host = os.path.join(bench_dir, "onlineupload-bench-host")
     args.ceiling = os.path.join(bench_dir, "onlineupload-bench-ceiling")
@@ -284,24 +361,29 @@ def main():
     MEASURE = os.path.join(bench_dir, "onlineupload-bench-measure")
     data_dir = args.data_dir or os.path.join(args.build, "bench-data")
     os.makedirs(data_dir, exist_ok=True)
-    sizes = [parse_size(s) for s in args.sizes.split(",")]
+    sizes, cancel_size = planned_files([parse_size(s) for s in args.sizes.split(",")])
     files = {size: make_file(data_dir, size) for size in sizes}
     smallest = min(sizes)
-    # Long enough at loopback speed that the cancellation lands mid-transfer.
-    cancel_file = make_file(data_dir, max(512 * MiB, max(sizes)))
+    cancel_file = files[cancel_size]
 
-    machine = machine_lines()
+    start_load = load_text()
+    started = time.gmtime()
     sink = Sink(os.path.join(bench_dir, "onlineupload-bench-sink"), args.throttle)
-    hosts = {"library": args.host}
-    if args.baseline_host:
-        hosts["baseline"] = args.baseline_host
+    protocols = args.protocols.split(",")
+    profiles = {}
     try:
         clients = Clients(args, sink)
-        series = {"https": list(hosts) + ["curl", "ceiling"]}
-        if "http" in args.protocols.split(","):
+        hosts = clients.hosts
+        series = {}
+        if "https" in protocols:
+            series["https"] = list(hosts) + ["curl", "ceiling"]
+        if "http" in protocols:
             # The baseline is an older revision, which may upload over HTTPS only.
             series["http"] = ["library", "curl", "ceiling"]
         results = throughput_rounds(clients, files, args.rounds, series)
+        if args.profile:
+            profiles = {protocol: profile_tables(clients, names, files[max(sizes)], protocol)
+                        for protocol, names in series.items()}
         loopback = {n: cancellation(args, sink, cancel_file, False, args.cancel_rounds, h)
                     for n, h in hosts.items()}
         throttled = {n: cancellation(args, sink, cancel_file, True, args.cancel_rounds, h)
@@ -311,37 +393,56 @@ def main():
                       for n, h in hosts.items() for count in (8, 32)}
     finally:
         sink.stop()
+    machine = machine_lines(start_load)
 
     def who(name):
         return "this library" if name == "library" else args.baseline_label
 
-    lines = [f"### {args.title}", "", f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
-             f"{args.rounds} interleaved rounds; each figure the median (min–max) over rounds.", ""]
-    lines += machine + [""]
-    lines += ["HTTPS: Facebook's upload (graph-video.facebook.com), TLS verified against the sandbox's "
-              "CA.", ""] + throughput_table(results["https"]) + [""]
-    if args.baseline_host:
-        lines += baseline_table(results["https"], args.baseline_label) + [""]
-    if "http" in results:
-        lines += ["HTTP: Vimeo's upload (upload.vimeo.com, plain); the library's figures leave out "
-                  "the ticket request before the transfer and the publication calls after it.",
-                  ""] + throughput_table(results["http"]) + [""]
-    lines += ["| cancellation (request → WaitForUpload returns) | client | median ms (min–max) |",
-              "|---|---|---|"]
+    report = Report()
+    report.text(f"### {args.title}", "", f"{time.strftime('%Y-%m-%d %H:%M UTC', started)}, "
+                f"{args.rounds} interleaved rounds; each figure the median (min–max) over rounds.",
+                "")
+    report.text(*machine, "")
+    described = {
+        "https": "HTTPS: Facebook's upload (graph-video.facebook.com), TLS verified against the "
+                 "sandbox's CA.",
+        "http": "HTTP: Vimeo's upload (upload.vimeo.com, plain); the library's figures leave out "
+                "the ticket request before the transfer and the publication calls after it.",
+    }
+    for protocol in series:
+        report.text(described[protocol], "")
+        report.table(*throughput_tables(results[protocol]))
+        report.text("")
+        if protocol == "https" and args.baseline_host:
+            report.table(baseline_table(results["https"], args.baseline_label))
+            report.text("")
+    cancel = Table("cancellation (request → WaitForUpload returns)", "client",
+                   "median ms (min–max)")
     for name in hosts:
-        lines.append(f"| loopback, {size_label(os.path.getsize(cancel_file))} file, cancelled after "
-                     f"{args.loopback_cancel_ms} ms | {who(name)} | {spread(loopback[name], 1)} |")
+        cancel.add(f"loopback, {size_label(cancel_size)} file, cancelled after "
+                   f"{loopback_cancel_ms(args, cancel_file)} ms", who(name),
+                   spread(loopback[name], 1))
     for name in hosts:
-        lines.append(f"| sink throttled to {args.throttle / MiB:g} MiB/s, cancelled after "
-                     f"{args.throttled_cancel_ms} ms | {who(name)} | {spread(throttled[name], 1)} |")
-    lines += ["", f"| concurrent uploads of {size_label(smallest)} in one process | client "
-              "| total MB/s | peak RSS per upload above the signed-in process, MiB |",
-              "|---|---|---|---|"]
+        cancel.add(f"sink throttled to {args.throttle / MiB:g} MiB/s, cancelled after "
+                   f"{throttled_cancel_ms(args, cancel_file)} ms", who(name),
+                   spread(throttled[name], 1))
+    report.table(cancel)
+    report.text("")
+    together = Table(f"concurrent uploads of {size_label(smallest)} in one process", "client",
+                     "total MB/s", "peak RSS per upload above the signed-in process, MiB")
     for (name, count), (totals, per_upload) in concurrent.items():
-        lines.append(f"| {count} | {who(name)} | {spread(totals, 0)} | {spread(per_upload, 2)} |")
-    print("\n".join(lines))
+        together.add(count, who(name), spread(totals, 0), spread(per_upload, 2))
+    report.table(together)
+    for protocol, (tables, notes) in profiles.items():
+        report.text("", f"Where the CPU goes, {protocol.upper()}, {size_label(max(sizes))}, one "
+                    "run of each client (the library's figures include its sign-in):", "")
+        for index, table in enumerate(tables):
+            report.text(*([""] if index else []))
+            report.table(table)
+        report.text(*notes)
+    print("\n".join(report.terminal_lines()))
     if args.output:
-        write_markdown(args.output, lines)
+        write_markdown(args.output, report.markdown_lines())
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sandbox/console_text.h"
+#include "sandbox/cut_option.h"
 #include "sandbox/sandbox.h"
 
 namespace {
@@ -27,13 +28,16 @@ void PrintUsage() {
       << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--proxy-port N]\n"
          "                            [--data-dir DIR] [--hostile all|VARIANT,...]\n"
          "                            [--max-connections N] [--idle-timeout SECONDS]\n"
+         "                            [--cut-upload PATH:BYTES]\n"
          "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
          "  in a temporary directory that is removed when the sandbox stops. --proxy-port adds an\n"
          "  HTTP proxy (0: any free port) through which proxy-aware clients reach the emulated\n"
          "  hosts by their real names. --hostile hands out tokens, codes, ids and names with\n"
          "  hostile content (line breaks with a fake header line, quotes, / ? # .., %, a zero\n"
          "  byte, 64 KiB), each value one of the variants given: crlf-header, lf-header,\n"
-         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge.\n"
+         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge. --cut-upload\n"
+         "  drops the connection of the first request whose path starts with PATH after BYTES\n"
+         "  bytes of its body (an upload session keeps them), to show a resumed upload.\n"
          "  --max-connections (default 256, 0: no cap) is how many connections each listener\n"
          "  serves at once; more wait their turn. --idle-timeout (default 60, 0: never) closes a\n"
          "  connection that sends nothing and takes nothing of an answer for that many seconds.\n";
@@ -57,7 +61,8 @@ std::optional<uint16_t> ParsePort(const char* text) {
 }
 
 // Fills options from argv; false (after a message) on anything it does not understand.
-bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help) {
+bool ParseArguments(int argc, char** argv, Sandbox::Options& options,
+                    std::optional<onlineupload::sandbox::CutOption>& cut, bool& help) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -71,6 +76,14 @@ bool ParseArguments(int argc, char** argv, Sandbox::Options& options, bool& help
     const char* value = argv[++i];
     if (argument == "--data-dir") {
       options.dataDirectory = value;
+      continue;
+    }
+    if (argument == "--cut-upload") {
+      cut = onlineupload::sandbox::ParseCutOption(value);
+      if (!cut) {
+        std::cerr << "onlineupload-sandbox: --cut-upload wants /PATH:BYTES, not " << value << "\n";
+        return false;
+      }
       continue;
     }
     if (argument == "--hostile") {
@@ -134,8 +147,9 @@ void LogRequest(const Request& request, int status) {
 
 int main(int argc, char** argv) {
   Sandbox::Options options;
+  std::optional<onlineupload::sandbox::CutOption> cut;
   bool help = false;
-  if (!ParseArguments(argc, argv, options, help)) return 2;
+  if (!ParseArguments(argc, argv, options, cut, help)) return 2;
   if (help) {
     PrintUsage();
     return 0;
@@ -155,6 +169,7 @@ int main(int argc, char** argv) {
                  "writable)\n";
     return 1;
   }
+  if (cut) sandbox.InjectFault("", cut->pathPrefix, onlineupload::sandbox::CutFault(*cut));
   PrintBanner(sandbox);
   int received = 0;
   sigwait(&stopSignals, &received);

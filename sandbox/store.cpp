@@ -65,6 +65,7 @@ std::string FormatMetadata(const StoredVideo& video) {
   line("contentType", video.contentType);
   line("size", std::to_string(video.size));
   line("publishedAt", std::to_string(video.publishedAt));
+  line("generation", video.generation);
   for (const auto& [key, value] : video.metadata) line("meta." + key, value);
   return out.str();
 }
@@ -96,6 +97,8 @@ std::optional<StoredVideo> ParseMetadata(std::istream& in) {
       video.size = std::stoull(*value);
     else if (key == "publishedAt")
       video.publishedAt = std::stoll(*value);
+    else if (key == "generation")
+      video.generation = *value;
     else if (key.starts_with("meta."))
       video.metadata[key.substr(5)] = *value;
   }

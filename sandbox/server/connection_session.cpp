@@ -55,7 +55,8 @@ std::optional<uint64_t> ChunkSize(std::string_view line) {
 
 bool StopsReadingEarly(const std::optional<Fault>& fault) {
   return fault &&
-         (fault->kind == Fault::Kind::kDropAfterBytes || fault->kind == Fault::Kind::kStall);
+         (fault->kind == Fault::Kind::kDropAfterBytes || fault->kind == Fault::Kind::kStall ||
+          fault->kind == Fault::Kind::kCutAfterBytes);
 }
 
 }  // namespace
@@ -333,7 +334,10 @@ bool ConnectionSession::ServeOne() {
     stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n");
   }
   if (!ReadRequestBody(request, *framing, fault)) return false;
-  if (StopsReadingEarly(fault)) return AnswerFaulted(request, *fault);
+  if (StopsReadingEarly(fault)) {
+    if (fault->kind == Fault::Kind::kCutAfterBytes) host.Handle(request);
+    return AnswerFaulted(request, *fault);
+  }
 
   host.Record(request);
   Response response;

@@ -63,6 +63,10 @@ struct Fault {
     kDelay,           // wait `milliseconds` before answering
     kThrottle,        // read the request body at no more than `bytes` bytes per second
     kSlowAnswer,      // send the answer (head and body) `bytes` at a time, `milliseconds` apart
+    // After `bytes` bytes of request body close the connection without an answer, as a network
+    // cut does; the handler still gets the bytes that arrived (bodyComplete false), so an
+    // upload session keeps them, and its answer is dropped.
+    kCutAfterBytes,
   };
   Kind kind = Kind::kStatus;
   int status = 500;

@@ -20,11 +20,12 @@ thread_local uint64_t runningHere = 0;
 }  // namespace
 
 UploadThread::UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
-                           bool relayed)
+                           bool relayed, UploadJob job)
     : request(request),
       resultTarget(resultTarget),
       sink(sink),
       relayed(relayed),
+      job(std::move(job)),
       serial(lastSerial.fetch_add(1) + 1) {}
 
 UploadThread::~UploadThread() {
@@ -35,8 +36,8 @@ UploadThread::~UploadThread() {
 int32_t UploadThread::Run() {
   runningHere = serial;
   PostContext context(sink, abandonment);
-  MultipartPoster poster;
-  const int32_t status = poster.Post(context, *request, resultTarget);
+  const int32_t status =
+      job ? job(context, resultTarget) : MultipartPoster().Post(context, *request, resultTarget);
   resultTarget[0] = status;
   storedStatus = status;
   {

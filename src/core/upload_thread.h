@@ -3,24 +3,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "base/status.h"
 #include "core/thread.h"
+#include "net/post_context.h"
 #include "net/upload_request.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/http.h"
 
 namespace onlineupload {
 
+// The transfer an upload thread runs: it reports to context (whose answer text it fills) and
+// stores the HTTP status in outcome[1]; its result is the upload's status.
+using UploadJob = std::function<int32_t(PostContext& context, int32_t* outcome)>;
+
 class UploadThread : public Thread {
  public:
   // resultTarget points to the pair uploadResult, uploadHttpStatus. relayed: sink is an
   // uploader's relay, which tells the host of the end itself (after MarkCompletionDelivered).
+  // job: what the thread sends (unset: request as one multipart post).
   UploadThread(UploadRequest* request, int32_t* resultTarget, UploadProgress* sink,
-               bool relayed = false);
+               bool relayed = false, UploadJob job = nullptr);
   ~UploadThread() override;  // gives a running upload up and joins it
 
   int32_t Run() override;
@@ -46,6 +53,7 @@ class UploadThread : public Thread {
   int32_t* resultTarget;
   UploadProgress* sink;
   const bool relayed;
+  UploadJob job;
   std::shared_ptr<platform::HttpCancellation> abandonment =
       std::make_shared<platform::HttpCancellation>();
   std::atomic<bool> completionDelivered{false};

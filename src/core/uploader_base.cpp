@@ -86,13 +86,13 @@ void UploaderBase::ClearRequest() {
 
 // The previous thread has told the host of its end but may still be returning from the host's
 // callback (which may be this very call): it is set aside, not waited for.
-bool UploaderBase::StartUploadThread(UploadProgress* progressSink) {
+bool UploaderBase::StartUploadThread(UploadProgress* progressSink, UploadJob job) {
   if (uploadThread) {
     if (finishingThread) finishingThread->Wait();
     finishingThread = std::move(uploadThread);
   }
-  uploadThread =
-      std::make_unique<UploadThread>(&request, outcome, progressSink, progressSink != sink);
+  uploadThread = std::make_unique<UploadThread>(&request, outcome, progressSink,
+                                                progressSink != sink, std::move(job));
   return uploadThread->Start();
 }
 

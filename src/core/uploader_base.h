@@ -55,8 +55,9 @@ class UploaderBase : public IOnlineUploader {
   // Empties the request's header lines, form fields and file parts, in that order.
   void ClearRequest();
   // Replaces the thread object by a new one over request reporting to progressSink and starts
-  // it; false when no thread could be started.
-  bool StartUploadThread(UploadProgress* progressSink);
+  // it; false when no thread could be started. job: what it sends instead of request's post
+  // (e.g. a resumable transfer).
+  bool StartUploadThread(UploadProgress* progressSink, UploadJob job = nullptr);
   std::string UploadResponseText() const;
 
   std::unique_ptr<UploadThread> uploadThread;

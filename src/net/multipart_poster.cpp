@@ -10,11 +10,10 @@
 
 #include "base/abi_text.h"
 #include "base/status.h"
-#include "net/answer_limit.h"
+#include "net/answer_text.h"
+#include "net/file_stream.h"
 #include "net/multipart_layout.h"
 #include "net/request_target.h"
-#include "net/transfer_estimate.h"
-#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 
@@ -33,8 +32,6 @@ bool WriteAll(platform::HttpRequest& http, std::string_view bytes) {
   uint32_t written = 0;
   return http.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written);
 }
-
-uint32_t CurrentTick() { return TickFromMilliseconds(platform::TickCountMs()); }
 
 // Seeded once per process, so boundaries differ from run to run.
 uint32_t DrawBoundaryNumber() {
@@ -205,78 +202,17 @@ int32_t MultipartPoster::SendFilePart(platform::HttpRequest& http, PostContext& 
 int32_t MultipartPoster::StreamFileBody(PostContext& context, platform::HttpRequest& http,
                                         const std::u16string& filePath, platform::InputFile& file,
                                         uint32_t& totalSent, uint32_t totalFileBytes) {
-  UploadProgress& sink = *context.sink;
-  const OU_WCHAR* path = ToAbi(filePath);
   uint64_t size = 0;
   if (!file.Size(size)) return platform::LastErrorStatus();
-  const uint32_t fileSize = static_cast<uint32_t>(size);
-  uint32_t rate = context.request->rateEstimate;
-  uint32_t fileSent = 0;
-  const uint32_t startTick = CurrentTick();
-  uint32_t lastTick = startTick;
-
-  // A block is a count of bytes: the transport asks the file for them a piece at a time,
-  // straight into its own send buffer.
-  const platform::HttpBodySource readFile = [&file](void* buffer, uint32_t length,
-                                                    uint32_t& filled) {
-    return file.Read(buffer, length, filled);
-  };
-  uint32_t blockSize = kMinBlockSize;
-  uint32_t fileLeft = TicksLeft(fileSize, rate);
-  uint32_t totalLeft = TicksLeft(totalFileBytes, rate);
-  sink.OnFileProgress(path, 0, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft, rate);
-  if (context.IsCancelled()) return kStatusCancelled;
-
-  for (;;) {
-    // Never more than the size taken at the start: the announced body length depends on it.
-    const uint32_t wanted = std::min(blockSize, fileSize - std::min(fileSent, fileSize));
-    const uint32_t writeStart = platform::TickCountMs();
-    uint32_t written = 0;
-    if (wanted > 0 && !http.WriteFrom(readFile, wanted, written))
-      return platform::LastErrorStatus();
-    const uint32_t writeMilliseconds = platform::TickCountMs() - writeStart;
-    if (written == 0) {
-      context.request->rateEstimate = rate;
-      sink.OnFileProgress(path, fileSize, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft,
-                          rate);
-      return kStatusOk;
-    }
-    blockSize = AdaptBlockSize(blockSize, writeMilliseconds, kMinBlockSize, kMaxBlockSize);
-    totalSent += written;
-    fileSent += written;
-
-    const uint32_t tick = CurrentTick();
-    if (tick != lastTick) {
-      const uint32_t elapsed = tick - startTick;
-      if (elapsed != 0) rate = fileSent / elapsed;
-      fileLeft = TicksLeft(fileSize - fileSent, rate);
-      totalLeft = TicksLeft(totalFileBytes - totalSent, rate);
-      sink.OnFileProgress(path, fileSent, fileSize, fileLeft, totalSent, totalFileBytes, totalLeft,
-                          rate);
-      lastTick = tick;
-    }
-    if (context.IsCancelled()) return kStatusCancelled;
-  }
+  FileTotals totals{totalSent, totalFileBytes};
+  const FileStreamStart start{static_cast<uint32_t>(size), 0, &context.request->rateEstimate};
+  const int32_t status = StreamFile(context, http, filePath, file, start, totals);
+  totalSent = totals.sent;
+  return status;
 }
 
 bool MultipartPoster::ReadResponseBody(PostContext& context, platform::HttpRequest& http) {
-  context.responseText.clear();
-  std::vector<char> chunk;
-  uint64_t received = 0;
-  for (;;) {
-    uint32_t available = 0;
-    if (!http.QueryDataAvailable(available)) return true;
-    chunk.resize(static_cast<size_t>(available) + 1);
-    uint32_t bytesRead = 0;
-    if (!http.Read(chunk.data(), available, bytesRead) || bytesRead == 0) return true;
-    received += bytesRead;
-    if (received > kAnswerLimit) {
-      std::string().swap(context.responseText);
-      return false;
-    }
-    chunk[bytesRead] = 0;
-    context.responseText.append(chunk.data());
-  }
+  return ReadAnswerText(http, context.responseText);
 }
 
 }  // namespace onlineupload

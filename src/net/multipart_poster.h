@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/file_stream.h"
 #include "net/post_context.h"
 #include "net/upload_request.h"
 #include "platform/files.h"
@@ -14,8 +15,8 @@ namespace onlineupload {
 class MultipartPoster {
  public:
   static constexpr const char* kUserAgent = "WinInetPost/0.0.4";
-  static constexpr uint32_t kMinBlockSize = 32768;
-  static constexpr uint32_t kMaxBlockSize = 16777216;
+  static constexpr uint32_t kMinBlockSize = onlineupload::kMinBlockSize;
+  static constexpr uint32_t kMaxBlockSize = onlineupload::kMaxBlockSize;
 
   // Sends request; stores the response's status code in outcome[1] and its body in the
   // context. 0 on success (whatever the HTTP status), else the failure status; an answer longer

@@ -22,6 +22,8 @@ class InputFile {
   bool IsOpen() const;
   bool Size(uint64_t& size) const;
   bool Read(void* buffer, uint32_t length, uint32_t& bytesRead);
+  // The next Read starts offset bytes from the file's start.
+  bool Seek(uint64_t offset);
   void Close();
 
  private:

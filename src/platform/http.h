@@ -132,6 +132,9 @@ class HttpRequest {
 
   // Status code of the response; error 12150 before a response exists.
   virtual bool QueryStatusCode(uint32_t& code) = 0;
+  // The value of the response's first header of that name (case-insensitive), without the
+  // blanks around it; error 12150 when the response has none or does not exist yet.
+  virtual bool QueryHeader(std::string_view name, std::string& value) = 0;
   // Bytes that Read can deliver without waiting, waiting for at least one when none is
   // buffered; 0 at the end of the body.
   virtual bool QueryDataAvailable(uint32_t& bytes) = 0;

@@ -83,7 +83,7 @@ TEST(BodySourceTest, SuppliedBytesArriveWholeWhetherTheSourceRunsDryOrFails) {
       EXPECT_EQ(written, c.written);
       // The transport asks for pieces of its own buffer's size, never for the whole block.
       EXPECT_GT(pattern.largestAsk, 0u);
-      EXPECT_LE(pattern.largestAsk, 256u * 1024);
+      EXPECT_LE(pattern.largestAsk, 1024u * 1024);
       if (!c.ok) {
         EXPECT_EQ(platform::LastError(), platform::kErrorReadFault);
         EXPECT_FALSE(request->Write("x", 1, written)) << "a failed request stays failed";

@@ -223,6 +223,34 @@ TEST_P(HttpClientTest, StatusCodeIsTheServersAndMissingBeforeTheAnswer) {
   EXPECT_EQ(ReadAll(*request), "no such video");
 }
 
+// The final answer's headers, not an interim one's; the first of two with the same name.
+TEST_P(HttpClientTest, AnswerHeadersAreFoundByNameInAnyCase) {
+  servers.SetHandler([](const sandbox::Request&) {
+    sandbox::Response response = Answer(308, "");
+    response.headers = {{"Range", "bytes=0-99"}, {"upload-offset", " 100 "}, {"X-Twice", "1"},
+                        {"X-Twice", "2"}};
+    return response;
+  });
+  std::unique_ptr<HttpRequest> request = Open("PUT", "/session");
+  ASSERT_TRUE(request);
+  std::string value;
+  EXPECT_FALSE(request->QueryHeader("Range", value));
+  EXPECT_EQ(platform::LastError(), platform::kErrorHeaderNotFound);
+  ASSERT_TRUE(request->AddHeader("Expect: 100-continue"));
+  ASSERT_TRUE(request->Send("", "body"));
+  const struct {
+    const char* name;
+    const char* value;
+  } found[] = {{"Range", "bytes=0-99"}, {"RANGE", "bytes=0-99"}, {"Upload-Offset", "100"},
+               {"x-twice", "1"}};
+  for (const auto& header : found) {
+    ASSERT_TRUE(request->QueryHeader(header.name, value)) << header.name;
+    EXPECT_EQ(value, header.value);
+  }
+  EXPECT_FALSE(request->QueryHeader("Location", value));
+  EXPECT_EQ(platform::LastError(), platform::kErrorHeaderNotFound);
+}
+
 TEST_P(HttpClientTest, HeaderLinesWithControlCharactersAreRefusedAndNothingIsSent) {
   servers.SetHandler([](const sandbox::Request&) { return Answer(200, "ok"); });
   const std::string refused[] = {

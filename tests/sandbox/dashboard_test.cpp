@@ -80,6 +80,37 @@ TEST_F(DashboardTest, ShowsEachVideoWithItsAccountPlayerAndWatchPage) {
   EXPECT_EQ(Get("/state.json").body, "{\"videos\":1,\"requests\":2}");
 }
 
+// Each video and each sign-in names the generation of the API it came through.
+TEST_F(DashboardTest, NamesTheGenerationOfEachVideoAndSignIn) {
+  StoredVideo video;
+  video.service = "probe";
+  video.id = "v2";
+  video.accountId = "7";
+  video.generation = kCurrentGeneration;
+  store.AddVideo(video, "x");
+  for (const char* generation : {kClassicGeneration, kCurrentGeneration}) {
+    Grant token;
+    token.service = "probe";
+    token.kind = "access_token";
+    token.accountId = "7";
+    token.generation = generation;
+    store.Issue(token, std::chrono::seconds(60));
+  }
+  const Response page = Get("/");
+  for (const char* expected : {"<dt>API</dt><dd>classic</dd>", "<dt>API</dt><dd>current</dd>",
+                               "<tr><td>probe</td><td>classic</td><td>Probe User (7)",
+                               "<tr><td>probe</td><td>current</td><td>Probe User (7)"}) {
+    EXPECT_NE(page.body.find(expected), std::string::npos) << expected;
+  }
+  const std::string list = Get("/videos.json").body;
+  EXPECT_NE(list.find("\"id\":\"v1\",\"account\":\"7\",\"generation\":\"classic\""),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("\"id\":\"v2\",\"account\":\"7\",\"generation\":\"current\""),
+            std::string::npos)
+      << list;
+}
+
 TEST_F(DashboardTest, ServesThePlayerTheRangesItAsksFor) {
   struct Case {
     const char* range;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "account_commands.h"
+#include "api_choice.h"
 #include "cancel_signal.h"
 #include "demo_command.h"
 #include "failure.h"
@@ -81,6 +82,14 @@ int Run(int argc, char** argv) {
       "(Ctrl-C).\nTry it without an account: `onlineupload demo`.");
   Parsed parsed;
   std::function<int()> action;
+  // Global options may also follow the sub-command and its arguments.
+  app.fallthrough();
+  std::string api;
+  app.add_option("--api", api,
+                 "the generation of every service's API: classic (the default unless "
+                 "ONLINEUPLOAD_API or ONLINEUPLOAD_API_<SERVICE> says otherwise) or current "
+                 "(the service's API as it is today)")
+      ->check(CLI::IsMember({"classic", "current"}));
 
   auto* login =
       app.add_subcommand("login", "sign in and keep the sign-in where the service allows");
@@ -206,6 +215,7 @@ int Run(int argc, char** argv) {
     const int code = app.exit(error);
     return code == 0 ? kExitSuccess : kExitUsage;
   }
+  if (!api.empty()) ApplyApiOption(api);
   parsed.options.signIn.choice.allow = !parsed.deny;
   parsed.options.signIn.choice.account = parsed.accountChoice;
   return action();

@@ -6,7 +6,7 @@
 
 namespace cli {
 
-const std::vector<ServiceInfo>& Services() {
+const std::vector<ServiceInfo>& ClassicServices() {
   static const std::vector<ServiceInfo> services = {
       {.name = "dailymotion",
        .title = "Dailymotion",
@@ -81,16 +81,30 @@ const std::vector<ServiceInfo>& Services() {
   return services;
 }
 
+std::vector<const ServiceInfo*> Services() {
+  std::vector<const ServiceInfo*> chosen;
+  for (const ServiceInfo& service : ClassicServices()) chosen.push_back(FindService(service.name));
+  return chosen;
+}
+
 const ServiceInfo* FindService(std::string_view name) {
-  for (const ServiceInfo& service : Services()) {
-    if (name == service.name) return &service;
+  for (const ServiceInfo& classic : ClassicServices()) {
+    if (name != classic.name) continue;
+    if (ChosenApi(classic.name) == Api::kClassic) return &classic;
+    for (const ServiceInfo& current : CurrentServices()) {
+      if (name == current.name) return &current;
+    }
   }
   return nullptr;
 }
 
+std::string StoreKey(const ServiceInfo& service) {
+  return service.api == Api::kCurrent ? std::string(service.name) + "/current" : service.name;
+}
+
 std::string ServiceNames() {
   std::string names;
-  for (const ServiceInfo& service : Services()) {
+  for (const ServiceInfo& service : ClassicServices()) {
     if (!names.empty()) names += ", ";
     names += service.name;
   }

@@ -132,6 +132,18 @@ bool InputFile::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
   return true;
 }
 
+bool InputFile::Seek(uint64_t offset) {
+  if (!IsOpen()) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    SetLastErrorFromErrno(errno, kErrorReadFault);
+    return false;
+  }
+  return true;
+}
+
 void InputFile::Close() { CloseDescriptor(descriptor); }
 
 TemporaryFile::TemporaryFile() : descriptor(kNoDescriptor) {}

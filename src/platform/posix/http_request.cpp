@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/posix/http_errors_internal.h"
+#include "platform/shared/http_header_lines_internal.h"
 #include "platform/shared/http_request_origin_internal.h"
 #include "platform/posix/http_settings_internal.h"
 #include "platform/posix/http_text_internal.h"
@@ -25,6 +26,7 @@ class CurlHttpRequest final : public HttpRequest {
   bool WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) override;
   bool End() override;
   bool QueryStatusCode(uint32_t& code) override;
+  bool QueryHeader(std::string_view name, std::string& value) override;
   bool QueryDataAvailable(uint32_t& bytes) override;
   bool Read(void* buffer, uint32_t length, uint32_t& bytesRead) override;
 
@@ -137,6 +139,14 @@ bool CurlHttpRequest::End() {
 bool CurlHttpRequest::QueryStatusCode(uint32_t& code) {
   if (!transfer || !transfer->HeadersComplete()) return Refuse(kErrorHeaderNotFound);
   code = transfer->StatusCode();
+  return true;
+}
+
+bool CurlHttpRequest::QueryHeader(std::string_view name, std::string& value) {
+  if (!transfer || !transfer->HeadersComplete()) return Refuse(kErrorHeaderNotFound);
+  std::optional<std::string> found = FindHeaderValue(transfer->HeaderLines(), name);
+  if (!found) return Refuse(kErrorHeaderNotFound);
+  value = std::move(*found);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "platform/errors.h"
 #include "platform/http.h"
@@ -263,11 +264,16 @@ void CurlTransfer::NoteHeaderLine(const char* data, size_t length) {
   if (headersComplete) return;  // trailers of a chunked body
   if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
     currentStatus = StatusOfLine(data, length);
+    headerLines.clear();
   } else if (IsBlankLine(data, length)) {
     // An interim (1xx) answer is followed by the real one.
     if (currentStatus >= 100 && currentStatus < 200) return;
     statusCode = currentStatus;
     headersComplete = true;
+  } else {
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    headerLines.emplace_back(line);
   }
 }
 

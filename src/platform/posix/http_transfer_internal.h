@@ -59,6 +59,8 @@ class CurlTransfer {
   // The headers of the final (non-1xx) response are in.
   bool HeadersComplete() const { return headersComplete; }
   uint32_t StatusCode() const { return statusCode; }
+  // The header lines of the final response, without line ends, once HeadersComplete.
+  const std::vector<std::string>& HeaderLines() const { return headerLines; }
   // Bytes of request line and headers sent so far.
   uint32_t RequestHeaderBytes() const;
 
@@ -120,6 +122,7 @@ class CurlTransfer {
   uint32_t currentStatus = 0;
   uint32_t statusCode = 0;
   bool headersComplete = false;
+  std::vector<std::string> headerLines;  // of the response being received
 
   std::vector<curl_socket_t> openSockets;
   bool nameResolvedReported = false;

@@ -2,12 +2,14 @@
 // cookies, no headers of libcurl's own beyond Host, User-Agent and Content-Length, verified TLS.
 #include "platform/posix/http_text_internal.h"
 #include "platform/posix/http_transfer_setup_internal.h"
+#include "platform/posix/tls_records_internal.h"
 
 namespace onlineupload::platform {
 namespace {
 
-// Larger than libcurl's 64 KiB default, so a big Write goes out in fewer rounds.
-constexpr long kUploadBufferSize = 256 * 1024;
+// Larger than libcurl's 64 KiB default, so a big Write goes out in fewer rounds: each round
+// costs libcurl's loop and, over TLS, one write that starts its records where the buffer starts.
+constexpr long kUploadBufferSize = 1024 * 1024;
 
 // Appends the caller's lines, then empty ones that remove what libcurl would add by itself.
 bool AppendHeaderLines(const TransferSetup& setup, CurlStringList& headers) {
@@ -95,6 +97,7 @@ CURLcode SetProtocol(CURL* easy, const TransferSetup& setup) {
 
 CURLcode SetTls(CURL* easy, const TransferSetup& setup) {
   CURLcode result = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  if (!result) result = ShapeTlsRecords(easy);
   if (!result) result = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!result && !setup.environment.caBundle.empty()) {
     // The bundle replaces the system store entirely: no certificate directory either.

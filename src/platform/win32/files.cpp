@@ -99,6 +99,16 @@ bool InputFile::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
   return true;
 }
 
+bool InputFile::Seek(uint64_t offset) {
+  if (!IsOpen()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(HandleOf(descriptor), distance, nullptr, FILE_BEGIN) != 0;
+}
+
 void InputFile::Close() { CloseDescriptor(descriptor); }
 
 TemporaryFile::TemporaryFile() : descriptor(kNoDescriptor) {}

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/win32/http_callback_internal.h"
+#include "platform/shared/http_header_lines_internal.h"
 #include "platform/shared/http_request_origin_internal.h"
 #include "platform/shared/http_text_checks_internal.h"
 #include "platform/win32/wide_text_internal.h"
@@ -83,6 +86,7 @@ class WinInetRequest final : public HttpRequest {
   bool WriteFrom(const HttpBodySource& source, uint32_t length, uint32_t& written) override;
   bool End() override;
   bool QueryStatusCode(uint32_t& code) override;
+  bool QueryHeader(std::string_view name, std::string& value) override;
   bool QueryDataAvailable(uint32_t& bytes) override;
   bool Read(void* buffer, uint32_t length, uint32_t& bytesRead) override;
 
@@ -328,6 +332,22 @@ bool WinInetRequest::QueryStatusCode(uint32_t& code) {
                         nullptr))
     return Failed();
   code = status;
+  return true;
+}
+
+// The whole head comes back as text, and the lines are searched as the other backend does.
+bool WinInetRequest::QueryHeader(std::string_view name, std::string& value) {
+  if (phase != Phase::kReceiving) return Refuse(kErrorHeaderNotFound);
+  DWORD size = 0;
+  ::HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+  if (size == 0) return Refuse(kErrorHeaderNotFound);
+  std::vector<wchar_t> head(size / sizeof(wchar_t) + 1);
+  if (!::HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &size, nullptr))
+    return Failed();
+  const std::u16string wide = FromSystemWide(head.data(), size / sizeof(wchar_t));
+  std::optional<std::string> found = FindHeaderValue(SplitHeaderLines(ConvertWideToUtf8(wide)), name);
+  if (!found) return Refuse(kErrorHeaderNotFound);
+  value = std::move(*found);
   return true;
 }
 

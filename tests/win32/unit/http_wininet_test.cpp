@@ -127,6 +127,45 @@ TEST(WinInetHttpTest, PushedBodyWithKnownLengthAndTheEventsAroundIt) {
   }
 }
 
+// An upload session's answers: a PATCH pushed with its body, a 308 that is no redirect, headers
+// found by name, and a HEAD whose announced length has no body behind it.
+TEST(WinInetHttpTest, SessionVerbsAndAnswerHeaders) {
+  LoopbackServer session308(Answer("308 Resume Incomplete", "",
+                                   "Range: bytes=0-4\r\nupload-offset: 5\r\n"));
+  HttpSession session("Agent");
+  std::unique_ptr<HttpRequest> patch = Open(session, session308.Port(), "PATCH", "/files/a");
+  ASSERT_TRUE(patch);
+  std::string value;
+  EXPECT_FALSE(patch->QueryHeader("Range", value));
+  EXPECT_EQ(LastError(), static_cast<uint32_t>(kErrorHeaderNotFound));
+  ASSERT_TRUE(patch->BeginSend(5));
+  uint32_t written = 0;
+  ASSERT_TRUE(patch->Write("01234", 5, written));
+  ASSERT_TRUE(patch->End());
+  uint32_t code = 0;
+  ASSERT_TRUE(patch->QueryStatusCode(code));
+  EXPECT_EQ(code, 308u);
+  ASSERT_TRUE(patch->QueryHeader("range", value));
+  EXPECT_EQ(value, "bytes=0-4");
+  ASSERT_TRUE(patch->QueryHeader("Upload-Offset", value));
+  EXPECT_EQ(value, "5");
+  EXPECT_FALSE(patch->QueryHeader("Location", value));
+  EXPECT_EQ(LastError(), static_cast<uint32_t>(kErrorHeaderNotFound));
+  patch.reset();
+  const std::string sent = session308.Requests().at(0);
+  EXPECT_EQ(sent.rfind("PATCH /files/a HTTP/1.1\r\n", 0), 0u) << sent;
+  EXPECT_EQ(sent.substr(sent.size() - 5), "01234");
+
+  LoopbackServer head("HTTP/1.1 200 OK\r\nUpload-Offset: 3\r\nContent-Length: 10\r\n"
+                      "Connection: close\r\n\r\n");
+  std::unique_ptr<HttpRequest> query = Open(session, head.Port(), "HEAD", "/files/a");
+  ASSERT_TRUE(query);
+  ASSERT_TRUE(query->Send("Tus-Resumable: 1.0.0\r\n", ""));
+  ASSERT_TRUE(query->QueryHeader("Upload-Offset", value));
+  EXPECT_EQ(value, "3");
+  EXPECT_EQ(ReadAll(*query), "");
+}
+
 TEST(WinInetHttpTest, RedirectIsAnsweredNotFollowed) {
   LoopbackServer server(Answer("302 Found", "moved", "Location: /elsewhere\r\n"));
   HttpSession session("Agent");

@@ -1,0 +1,62 @@
+// session_dialect.cpp - what the answers of every kind of upload session have in common.
+#include "net/session_dialect.h"
+
+#include "net/google_session_dialect.h"
+#include "net/graph_session_dialect.h"
+#include "net/tus_session_dialect.h"
+
+namespace onlineupload {
+
+std::optional<std::string> SessionAnswer::Header(std::string_view name) const {
+  std::string value;
+  if (http == nullptr || !http->QueryHeader(name, value)) return std::nullopt;
+  return value;
+}
+
+std::unique_ptr<SessionDialectRules> MakeSessionDialect(SessionDialect dialect) {
+  switch (dialect) {
+    case SessionDialect::kTus:
+      return std::make_unique<TusSessionDialect>();
+    case SessionDialect::kGraph:
+      return std::make_unique<GraphSessionDialect>();
+    case SessionDialect::kGoogle:
+      break;
+  }
+  return std::make_unique<GoogleSessionDialect>();
+}
+
+std::optional<uint64_t> ParseDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
+std::optional<uint32_t> RetryAfterMilliseconds(std::string_view value) {
+  constexpr uint64_t kLongestHonoured = 3600;  // seconds: an hour, past which it is nonsense
+  const std::optional<uint64_t> seconds = ParseDecimal(value);
+  if (!seconds || *seconds > kLongestHonoured) return std::nullopt;
+  return static_cast<uint32_t>(*seconds * 1000);
+}
+
+SessionReply ClassifyAnswer(const SessionDialectRules& rules, const SessionAnswer& answer,
+                            uint64_t total) {
+  const uint32_t status = answer.status;
+  SessionReply reply;
+  if (status >= 200 && status < 400) return rules.Interpret(answer, total);
+  if (status >= 500 || status == 408 || status == 429 || rules.TransientRefusal(answer)) {
+    reply.kind = SessionReply::Kind::kRetry;
+    if (std::optional<std::string> wait = answer.Header("Retry-After"))
+      reply.retryAfterMs = RetryAfterMilliseconds(*wait);
+  } else if (status == 409) {
+    reply.kind = SessionReply::Kind::kResync;
+  } else if (status == 404 || status == 410) {
+    reply.kind = SessionReply::Kind::kGone;
+  }
+  return reply;
+}
+
+}  // namespace onlineupload

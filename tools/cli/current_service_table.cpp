@@ -1,0 +1,55 @@
+// current_service_table.cpp - what the command knows about each service's uploader on today's
+// API: how its answers differ from the classic uploader's.
+#include <stdexcept>
+
+#include "service_table.h"
+
+namespace cli {
+namespace {
+
+// A service whose uploader on today's API is not in the build yet: the library makes the uploader
+// that fails everything, so the classic facts serve until that uploader's own row replaces this.
+ServiceInfo NotYetCurrent(std::string_view name) {
+  for (ServiceInfo service : ClassicServices()) {
+    if (name != service.name) continue;
+    service.api = Api::kCurrent;
+    return service;
+  }
+  throw std::logic_error("no such service");
+}
+
+ServiceInfo CurrentDailymotion() {
+  return {.name = "dailymotion",
+          .title = "Dailymotion",
+          .create = CreateDailyMoUploader,
+          .release = ReleaseDailyMoUploader,
+          .redirectForm = RedirectForm::kAddress,
+          .bareAnswerPrefix = nullptr,
+          .keepsRefreshToken = true,
+          .categories = CategoryResult::kStatus,
+          .limitsNeedSignIn = false,  // the documented per-video limits
+          .hasProfile = true,
+          .hasPlaylists = false,
+          .categoryRequired = true,  // publishing without a channel is refused
+          .uploadRefusal = "Dailymotion was not signed in",
+          .privacyPublic = "public",
+          .privacyPrivate = "private",
+          .privacyUnlisted = "unlisted",  // private on Dailymotion: open to those given the address
+          .tokenAddress = "https://api.dailymotion.com/oauth/token",
+          .categoryAddress = "https://api.dailymotion.com/channels?fields=id,name",
+          .api = Api::kCurrent};
+}
+
+}  // namespace
+
+const std::vector<ServiceInfo>& CurrentServices() {
+  static const std::vector<ServiceInfo> services = {
+      CurrentDailymotion(),
+      NotYetCurrent("facebook"),
+      NotYetCurrent("vimeo"),
+      NotYetCurrent("youtube"),
+  };
+  return services;
+}
+
+}  // namespace cli
