@@ -283,6 +283,19 @@ std::optional<StoredVideo> SandboxStore::AddVideo(StoredVideo video, const Multi
                       [&](const std::string& path) { return file.CopyContentTo(path); });
 }
 
+std::optional<StoredVideo> SandboxStore::AddVideoFromFile(StoredVideo video,
+                                                         const std::string& path) {
+  std::error_code error;
+  const uint64_t size = fs::file_size(path, error);
+  if (error) return std::nullopt;
+  return AddVideoWith(std::move(video), size, [&](const std::string& target) {
+    std::error_code failed;
+    fs::rename(path, target, failed);
+    if (failed) fs::copy_file(path, target, fs::copy_options::overwrite_existing, failed);
+    return !failed;
+  });
+}
+
 std::optional<StoredVideo> SandboxStore::AddVideoWith(
     StoredVideo video, uint64_t size, const std::function<bool(const std::string&)>& writeContent) {
   std::error_code error;

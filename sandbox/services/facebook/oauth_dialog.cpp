@@ -5,6 +5,7 @@
 #include "sandbox/consent_page.h"
 #include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
+#include "sandbox/services/facebook/current_graph.h"
 #include "sandbox/services/facebook/facebook_settings.h"
 #include "sandbox/web_text.h"
 
@@ -81,6 +82,7 @@ std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
   code.clientId = DemoApplication().id;
   code.redirectUri = LoginSuccessAddress();
   code.scope = checked->scope;
+  code.generation = VersionedRest(dialog.path) ? kCurrentGeneration : kClassicGeneration;
   return LoginSuccessWith(
       "code=" + AnswerAddressValue(context.store.Hostile(),
                                    context.store.Issue(code, kCodeLifetime, 64).value),
