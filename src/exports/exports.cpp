@@ -6,6 +6,7 @@
 #include "exports/missing_uploader.h"
 #include "onlineupload/onlineupload.h"
 #include "services/dailymotion/dailymotion_uploader.h"
+#include "services/facebook/current_uploader.h"
 #include "services/facebook/facebook_uploader.h"
 #include "services/vimeo/vimeo_uploader.h"
 #include "services/youtube/youtube_uploader.h"
@@ -28,7 +29,8 @@ struct Generations {
 };
 
 constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoUploader>, nullptr};
-constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>, nullptr};
+constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>,
+                                Make<CurrentFacebookUploader>};
 constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>, nullptr};
 constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>, nullptr};
 
