@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "onlineupload/credentials.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "sandbox/server/http_server.h"
@@ -306,6 +307,43 @@ TEST_F(CurrentFacebookUploaderTest, ATransferCutAt60PercentResumesFromTheSession
   for (const testing::ProgressReport& report : sink.Progress())
     EXPECT_LE(report.fileBytesSent, kLargeFile);
   EXPECT_FALSE(VideoUrl().empty());
+}
+
+// A transient Graph error on the session's start is tried again after a wait; another error ends
+// the upload with the service's answer.
+TEST_F(CurrentFacebookUploaderTest, TheSessionStartIsTriedAgainOnlyAfterATransientError) {
+  struct Case {
+    const char* name;
+    const char* error;
+    int32_t completion;
+    size_t starts;
+  };
+  const Case cases[] = {
+      {"transient", R"({"error":{"message":"An unknown error","code":2,"is_transient":true}})", 0,
+       2},
+      {"rate limit", R"({"error":{"message":"(#4) Application request limit reached","code":4}})",
+       0, 2},
+      {"bad parameter", R"({"error":{"message":"(#100) Invalid parameter","code":100}})",
+       static_cast<int32_t>(0x80004005u), 1},
+  };
+  SignIn();
+  const std::string path = files.WriteFile("clip.mp4", "content");
+  const std::string start = std::string("/v21.0/") + ONLINEUPLOAD_FACEBOOK_APP_ID + "/uploads";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox().ClearRequests();
+    sandbox::Fault refusal;
+    refusal.status = 400;
+    refusal.body = c.error;
+    Sandbox().InjectFault("graph.facebook.com", start, refusal);
+    EXPECT_EQ(UploadAndWait(path), c.completion) << Response();
+    EXPECT_EQ(RequestsStartingWith(start, "POST"), c.starts);
+    if (c.completion != 0) {
+      EXPECT_EQ(Response(), c.error);
+      EXPECT_EQ(uploader->GetUploadHttpStatus(), 400);
+    }
+    Sandbox().ClearFaults();
+  }
 }
 
 TEST_F(CurrentFacebookUploaderTest, AnExpiredTokenIsAnsweredWith190AndReported) {

@@ -4,6 +4,8 @@
 #include "services/facebook/current_upload_job.h"
 
 #include "base/status.h"
+#include "net/cancellable_wait.h"
+#include "net/graph_session_dialect.h"
 #include "net/resumable_transfer.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -72,24 +74,43 @@ class PageUploadRun {
  private:
   std::string Target(const std::string& rest) const { return "/" + upload.version + "/" + rest; }
 
-  // A new upload session for the file: its address (the id used as the service wrote it).
+  // A new upload session for the file: its address (the id used as the service wrote it). A
+  // transport failure, a 5xx or a transient Graph error is tried again as the transfer does: a
+  // session nobody sends to is all it can leave behind.
   int32_t StartSession(std::string& url) {
+    const RetryPolicy policy = RetryPolicy::FromSettings();
+    for (uint32_t failures = 1;; ++failures) {
+      const GraphAnswer answer = CallStart();
+      if (context.IsCancelled()) return kStatusCancelled;
+      const std::optional<std::string> id =
+          answer.json ? answer.json->StringAt("id") : std::nullopt;
+      if (answer.Ok() && id && id->starts_with("upload:")) {
+        url = "https://" + std::string(kCurrentGraphHost) + Target(*id);
+        return kStatusOk;
+      }
+      if (answer.sent) KeepAnswer(answer, context, outcome);
+      if (!Passing(answer) || failures >= policy.tries) return kStatusFail;
+      if (!WaitUnlessCancelled(context, policy.WaitAfter(failures, std::nullopt)))
+        return kStatusCancelled;
+    }
+  }
+
+  GraphAnswer CallStart() {
     const std::string fileName =
         platform::ConvertWideToUtf8(platform::FileNameOfPath(upload.filePath));
-    const GraphAnswer answer = CallGraph(
-        "POST",
-        Target(upload.appId + "/uploads?file_name=" + FormValue(fileName) + "&file_length=" +
-               std::to_string(fileSize) + "&file_type=" + FormValue(FileType(upload.filePath)) +
-               "&access_token=" + FormValue(upload.userToken)),
-        "", context.abandonment);
-    if (!answer.sent) return context.IsCancelled() ? kStatusCancelled : kStatusFail;
-    const std::optional<std::string> id = answer.json ? answer.json->StringAt("id") : std::nullopt;
-    if (!answer.Ok() || !id || !id->starts_with("upload:")) {
-      KeepAnswer(answer, context, outcome);
-      return kStatusFail;
-    }
-    url = "https://" + std::string(kCurrentGraphHost) + Target(*id);
-    return kStatusOk;
+    return CallGraph("POST",
+                     Target(upload.appId + "/uploads?file_name=" + FormValue(fileName) +
+                            "&file_length=" + std::to_string(fileSize) +
+                            "&file_type=" + FormValue(FileType(upload.filePath)) +
+                            "&access_token=" + FormValue(upload.userToken)),
+                     "", context.abandonment);
+  }
+
+  // A failure that may pass: no answer, a 5xx, or a Graph error the service calls transient.
+  static bool Passing(const GraphAnswer& answer) {
+    if (!answer.sent || answer.status / 100 == 5) return true;
+    const SessionAnswer session{static_cast<uint32_t>(answer.status), nullptr, &answer.body};
+    return GraphSessionDialect().TransientRefusal(session);
   }
 
   // The Page video from the handle; never repeated, since a second try could publish twice.
