@@ -17,9 +17,9 @@ fail() {
   exit 1
 }
 
-# Starts `onlineupload sandbox` and exports the settings it prints.
+# Starts `onlineupload sandbox` (with the options given) and exports the settings it prints.
 start_sandbox() {
-  "$cli" sandbox >"$work/sandbox.out" 2>"$work/sandbox.err" &
+  "$cli" sandbox "$@" >"$work/sandbox.out" 2>"$work/sandbox.err" &
   sandbox_pid=$!
   for _ in $(seq 1 300); do
     grep -q '^# dashboard: ' "$work/sandbox.out" 2>/dev/null && break

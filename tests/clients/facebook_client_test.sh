@@ -18,24 +18,21 @@ if ! cmp -s "$clients/facebook/package-lock.json" "$install/package-lock.json" |
     fail "npm ci of the pinned fb client failed: $(tail -5 "$work/npm.log")"
 fi
 
-"$cli" sandbox --proxy-port 0 >"$work/sandbox.out" 2>"$work/sandbox.err" &
-sandbox_pid=$!
-for _ in $(seq 1 300); do
-  grep -q '^# proxy on ' "$work/sandbox.out" 2>/dev/null && break
+start_sandbox --proxy-port 0
+for _ in $(seq 1 100); do
+  grep -q '^# proxy on ' "$work/sandbox.out" && break
   sleep 0.1
 done
 proxy=$(sed -n 's/^# proxy on \([0-9.:]*\) .*/\1/p' "$work/sandbox.out")
-ca=$(sed -n 's/^export ONLINEUPLOAD_CA_BUNDLE=//p' "$work/sandbox.out")
-dashboard=$(sed -n 's/^# dashboard: //p' "$work/sandbox.out")
 app=$(sed -n 's/^# facebook: application id \([0-9]*\),.*/\1/p' "$work/sandbox.out")
 secret=$(sed -n 's/^# facebook: application id .*, secret \([0-9a-f]*\)$/\1/p' "$work/sandbox.out")
-[ -n "$proxy" ] && [ -f "$ca" ] && [ -n "$app" ] && [ -n "$secret" ] ||
-  fail "the sandbox printed no proxy, CA or application: $(cat "$work/sandbox.out")"
+[ -n "$proxy" ] && [ -n "$app" ] && [ -n "$secret" ] ||
+  fail "the sandbox printed no proxy or application: $(cat "$work/sandbox.out")"
 
 head -c 1048583 /dev/urandom >"$work/clip.mp4"
 title="fb client's clip \"$$\" & 100%"
 set +e
-NODE_PATH="$install/node_modules" NODE_EXTRA_CA_CERTS="$ca" \
+NODE_PATH="$install/node_modules" NODE_EXTRA_CA_CERTS="$ONLINEUPLOAD_CA_BUNDLE" \
   node "$clients/facebook/facebook_client_check.js" "$app" "$secret" "http://$proxy" \
   "$work/clip.mp4" "$title" "made by fb" >"$work/node.out" 2>"$work/node.err"
 status=$?
