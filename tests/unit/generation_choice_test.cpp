@@ -32,6 +32,18 @@ bool AuthorizeUrlGiven(IOnlineUploader& uploader) {
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
+// The classic Facebook opens the unversioned dialog, today's the versioned one.
+bool AuthorizeUrlStartsWith(IOnlineUploader& uploader, const char* prefix) {
+  OU_WCHAR address[321] = {};
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address).starts_with(Wide(prefix));
+}
+bool OpensFacebooksClassicDialog(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/dialog/oauth?");
+}
+bool OpensFacebooksVersionedDialog(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/v21.0/dialog/oauth?");
+}
 
 struct Service {
   char letter;             // its place in a case's expectation
@@ -40,17 +52,18 @@ struct Service {
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
   bool (*answersAsClassic)(IOnlineUploader&);
+  bool (*answersAsToday)(IOnlineUploader&);  // null: no today's uploader in this build yet
 };
 
 const Service kServices[] = {
     {'D', "DailyMoUploader", "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader,
-     ReleaseDailyMoUploader, AuthorizeUrlGiven},
+     ReleaseDailyMoUploader, AuthorizeUrlGiven, nullptr},
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
-     ReleaseFacebookUploader, AuthorizeUrlGiven},
+     ReleaseFacebookUploader, OpensFacebooksClassicDialog, OpensFacebooksVersionedDialog},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
-     StoredSignInTaken},
+     StoredSignInTaken, nullptr},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
-     ReleaseYouTubeUploader, AuthorizeUrlGiven},
+     ReleaseYouTubeUploader, AuthorizeUrlGiven, nullptr},
 };
 
 // Every operation of an uploader that is not there answers a failure and writes nothing.
@@ -85,7 +98,8 @@ struct Case {
   const char* name;
   std::optional<std::string> global;  // ONLINEUPLOAD_API
   std::map<char, std::string> own;    // a service's own setting, by letter
-  // Per service D F V Y: C classic, M missing, B the build's default (ONLINEUPLOAD_DEFAULT_API).
+  // Per service D F V Y: C classic, T today's where it has landed (missing elsewhere), M missing,
+  // B the build's default (ONLINEUPLOAD_DEFAULT_API).
   const char* expected;
 };
 
@@ -95,11 +109,11 @@ const Case kCases[] = {
     {"EmptyGlobalIsTheBuildsDefault", "", {}, "BBBB"},
     {"UnknownGlobalFailsEveryService", "bogus", {}, "MMMM"},
     {"ValuesAreExactWords", "Classic", {}, "MMMM"},
-    {"CurrentBeforeAnyTodaysUploaderIsMissing", "current", {}, "MMMM"},
+    {"CurrentIsTodaysUploaderOrMissing", "current", {}, "TTTT"},
     {"OwnClassicWinsOverUnknownGlobal", "bogus", {{'F', "classic"}}, "MCMM"},
     {"OwnUnknownWinsOverClassicGlobal", "classic", {{'V', "bogus"}}, "CCMC"},
-    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCM"},
-    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CMMM"},
+    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}, {'V', "current"}}, "CCTT"},
+    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CTTT"},
     {"EmptyOwnValueLeavesTheGlobalOne", "bogus", {{'D', ""}}, "MMMM"},
 };
 
@@ -111,11 +125,13 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
-// A case's letter for one service, the build's default spelled out (no service has a today's
-// uploader yet, so current is missing everywhere).
-char Expected(char letter) {
-  if (letter != 'B') return letter;
-  return std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'M';
+// A case's letter for one service, the build's default spelled out, and today's uploader
+// missing where the service has none yet.
+char Expected(char letter, const Service& service) {
+  if (letter == 'B')
+    letter = std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'T';
+  if (letter == 'T' && service.answersAsToday == nullptr) return 'M';
+  return letter;
 }
 
 // Creates and releases each service's uploader under the case's settings, through the given
@@ -132,8 +148,11 @@ void CheckCase(const Case& c, const Service* services) {
     RecordingSink sink;
     IOnlineUploader* uploader = service.create(&sink);
     ASSERT_NE(uploader, nullptr);
-    if (Expected(c.expected[i]) == 'C') {
+    const char expected = Expected(c.expected[i], service);
+    if (expected == 'C') {
       EXPECT_TRUE(service.answersAsClassic(*uploader));
+    } else if (expected == 'T') {
+      EXPECT_TRUE(service.answersAsToday(*uploader));
     } else {
       ExpectFailsEveryOperation(*uploader, sink);
     }
