@@ -60,8 +60,8 @@ OU_FLAG CurrentFacebookUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
     if (buffer == nullptr || !version || !fresh) return kFlagFalse;
     const std::string address =
         "https://www.facebook.com/" + *version + "/dialog/oauth?client_id=" + FormValue(clientId) +
-        "&redirect_uri=" + FormValue(Utf8(kRedirectAddress.data())) + "&state=" + *fresh +
-        "&response_type=code&scope=" + FormValue(kCurrentScope);
+        "&redirect_uri=" + FormValue(platform::ConvertWideToUtf8(kRedirectAddress)) +
+        "&state=" + *fresh + "&response_type=code&scope=" + FormValue(kCurrentScope);
     // A cut address would sign in to nothing; none is handed out then.
     if (address.size() >= kAuthorizeUrlCapacity) return kFlagFalse;
     state = *fresh;
@@ -92,9 +92,10 @@ bool CurrentFacebookUploader::SignIn(const std::string& version, const std::stri
   page.reset();
   const std::string credentials =
       "client_id=" + FormValue(clientId) + "&client_secret=" + FormValue(clientSecret);
-  const GraphAnswer exchanged =
-      CallGraph("GET", "/" + version + "/oauth/access_token?" + credentials + "&redirect_uri=" +
-                           FormValue(Utf8(kRedirectAddress.data())) + "&code=" + FormValue(code));
+  const GraphAnswer exchanged = CallGraph(
+      "GET", "/" + version + "/oauth/access_token?" + credentials +
+                 "&redirect_uri=" + FormValue(platform::ConvertWideToUtf8(kRedirectAddress)) +
+                 "&code=" + FormValue(code));
   const auto shortLived = exchanged.Ok() ? exchanged.json->StringAt("access_token") : std::nullopt;
   if (!shortLived || shortLived->empty()) return false;
   userToken = *shortLived;
