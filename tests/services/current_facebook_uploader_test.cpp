@@ -346,6 +346,20 @@ TEST_F(CurrentFacebookUploaderTest, TheSessionStartIsTriedAgainOnlyAfterATransie
   }
 }
 
+TEST_F(CurrentFacebookUploaderTest, ACancelledUploadPublishesNothingAndGivesNoAddress) {
+  SignIn();
+  const std::string path = files.WriteFile("long.mp4", testing::RandomContent(kLargeFile, 7));
+  sink.CancelAtQuestion(3);
+  EXPECT_EQ(UploadAndWait(path), static_cast<int32_t>(0x80040301u));
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{static_cast<int32_t>(0x80040301u)});
+  EXPECT_EQ(VideoUrl(), "");
+  EXPECT_TRUE(Sandbox().Store().Videos("facebook").empty());
+  EXPECT_EQ(RequestsStartingWith(std::string("/v21.0/") + kBikeShopId, "POST") +
+                RequestsStartingWith(std::string("/v21.0/") + kKitchenId, "POST"),
+            0u)
+      << "no publishing";
+}
+
 TEST_F(CurrentFacebookUploaderTest, AnExpiredTokenIsAnsweredWith190AndReported) {
   SignIn();
   ASSERT_TRUE(Sandbox().ExpireToken(Text(&IOnlineUploader::GetAccessToken)));
