@@ -31,12 +31,12 @@ std::string Member(const std::string& json, const std::string& name) {
 class CurrentFacebookSandboxTest : public onlineupload::testing::SandboxTest {
  protected:
   std::optional<RawResponse> Call(const std::string& method, const std::string& target,
-                                  const std::string& headers = "", const std::string& body = "") {
-    const std::string request =
-        method + " " + target + " HTTP/1.1\r\nHost: graph.facebook.com\r\n" + headers +
-        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    return testing::ExchangeOnceTls(Sandbox().HttpsPort(), Sandbox().CaBundlePath(),
-                                    "graph.facebook.com", request);
+                                  const std::string& headers = "", const std::string& body = "",
+                                  const std::string& host = "graph.facebook.com") {
+    const std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" +
+                                headers + "Content-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
+    return testing::ExchangeOnceTls(Sandbox().HttpsPort(), Sandbox().CaBundlePath(), host, request);
   }
   std::string Body(const std::string& method, const std::string& target,
                    const std::string& headers = "", const std::string& body = "") {
@@ -81,10 +81,12 @@ class CurrentFacebookSandboxTest : public onlineupload::testing::SandboxTest {
   }
 
   std::optional<RawResponse> Publish(const std::string& page, const std::string& token,
-                                     const std::string& handle) {
+                                     const std::string& handle,
+                                     const std::string& host = "graph.facebook.com") {
     return Call(
         "POST", "/v21.0/" + page + "/videos", "Content-Type: application/x-www-form-urlencoded\r\n",
-        "access_token=" + token + "&title=T&description=D&fbuploader_video_file_chunk=" + handle);
+        "access_token=" + token + "&title=T&description=D&fbuploader_video_file_chunk=" + handle,
+        host);
   }
 };
 
@@ -141,9 +143,10 @@ TEST_F(CurrentFacebookSandboxTest, SessionsAndPublishingRefuseWhatTheServiceRefu
   const auto otherPage = Publish(kKitchen, page, handle);
   ASSERT_TRUE(otherPage);
   EXPECT_EQ(otherPage->status, 403) << "the token is the Bike Shop's";
-  const auto published = Publish(kBikeShop, page, handle);
+  const auto published = Publish(kBikeShop, page, handle, "graph-video.facebook.com");
   ASSERT_TRUE(published);
-  EXPECT_EQ(published->status, 200) << published->body;
+  EXPECT_EQ(published->status, 200)
+      << "the video host the publishing guide names: " << published->body;
   const auto again = Publish(kBikeShop, page, handle);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 400) << "a handle publishes once";
@@ -151,6 +154,25 @@ TEST_F(CurrentFacebookSandboxTest, SessionsAndPublishingRefuseWhatTheServiceRefu
   ASSERT_EQ(videos.size(), 1u);
   EXPECT_EQ(videos[0].accountId, kBikeShop);
   EXPECT_EQ(videos[0].size, 6u);
+}
+
+TEST_F(CurrentFacebookSandboxTest, UnknownVersionedPathsAnswerGraphErrors) {
+  const std::string user = UserToken();
+  const struct {
+    std::string target;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"/v21.0/nosuchalias?access_token=" + user, 404, "do not exist: nosuchalias"},
+      {"/v21.0/me/nosuchedge?access_token=" + user, 400, "Unknown path components: /nosuchedge"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = Call("GET", c.target);
+    ASSERT_TRUE(answer) << c.target;
+    EXPECT_EQ(answer->status, c.status) << c.target;
+    EXPECT_TRUE(answer->body.starts_with("{\"error\":{\"message\":")) << answer->body;
+    EXPECT_NE(answer->body.find(c.message), std::string::npos) << answer->body;
+  }
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ std::optional<Response> CurrentGraphCall(const Request& request, ServiceContext&
   if (AllDigits(node) && edge == "uploads") return uploads.Start(request, context, node);
   if (AllDigits(node) && edge == "videos") return PublishPageVideo(request, context, uploads, node);
   if (AllDigits(node) && slash == std::string::npos) return VideoNode(request, context, node);
-  return UnknownPathError(request);
+  Request unversioned = request;  // the error names the path's node, not its version
+  unversioned.path = "/" + *rest;
+  return UnknownPathError(unversioned);
 }
 
 }  // namespace onlineupload::sandbox::facebook
