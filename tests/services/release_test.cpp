@@ -2,9 +2,6 @@
 // once, whatever the peer does, and the host hears of the cancellation once; what the host meets
 // from inside OnUploadComplete, and an upload whose thread cannot start.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +14,9 @@
 
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "support/abi_text.h"
 #include "support/local_servers.h"
+#include "support/loopback_listener.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/refused_thread_starts.h"
@@ -29,15 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::Abi;
 using testing::RecordingSink;
-
-std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
-const OU_WCHAR* Abi(const std::u16string& text) {
-  return reinterpret_cast<const OU_WCHAR*>(text.c_str());
-}
-std::string Utf8(const OU_WCHAR* text) {
-  return platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(text));
-}
+using testing::Utf8;
+using testing::Wide;
 
 struct Service {
   std::string name;
@@ -66,29 +60,6 @@ const std::vector<Service>& Services() {
 }
 
 std::string ServiceName(const ::testing::TestParamInfo<Service>& info) { return info.param.name; }
-
-// A TCP listener that completes connections (the kernel does) but never reads or answers: a TLS
-// handshake with it never ends.
-class SilentListener {
- public:
-  SilentListener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "no listener";
-    port = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(fd); }
-  uint16_t Port() const { return port; }
-
- private:
-  int fd = -1;
-  uint16_t port = 0;
-};
 
 sandbox::Fault Stall() {
   sandbox::Fault fault;
@@ -364,7 +335,7 @@ TEST_F(ReleaseDuringHandshakeTest, ReleaseEndsAStalledTlsHandshakeAtOnce) {
   ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(redirect)), &signedIn), 1);
   ASSERT_EQ(signedIn, 1);
 
-  SilentListener silent;
+  testing::LoopbackListener silent;
   testing::ScopedEnvironment connectTo(
       "ONLINEUPLOAD_CONNECT_TO",
       "graph-video.facebook.com:443:127.0.0.1:" + std::to_string(silent.Port()) + "," +

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace onlineupload::testing {
@@ -26,13 +27,19 @@ size_t ContentLength(const std::string& headers) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(std::string cannedAnswer) : answer(std::move(cannedAnswer)) {
-  static WinsockStartup startup;
-  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+sockaddr_in LoopbackAddress(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
+  return address;
+}
+
+LoopbackServer::LoopbackServer(std::string cannedAnswer, uint32_t delay)
+    : answer(std::move(cannedAnswer)), delayMs(delay) {
+  static WinsockStartup startup;
+  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = LoopbackAddress(0);
   ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
   ::listen(socket, 8);
   int length = sizeof address;
@@ -61,6 +68,7 @@ void LoopbackServer::Serve() {
       std::lock_guard<std::mutex> lock(mutex);
       requests.push_back(request);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     ::send(connection, answer.data(), static_cast<int>(answer.size()), 0);
     ::shutdown(connection, SD_SEND);
     char drain[256];

@@ -7,13 +7,19 @@
 #include <thread>
 #include <vector>
 
+struct sockaddr_in;
+
 namespace onlineupload::testing {
 
+// 127.0.0.1:port.
+sockaddr_in LoopbackAddress(uint16_t port);
+
 // Accepts connections on an ephemeral port; for each request (headers, then a body of its
-// Content-Length) it records the bytes received and sends the same canned answer, then closes.
+// Content-Length) it records the bytes received and, delayMs later, sends the same canned answer,
+// then closes.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::string answer);
+  explicit LoopbackServer(std::string answer, uint32_t delayMs = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -26,6 +32,7 @@ class LoopbackServer {
   std::string ReadRequest(uintptr_t connection);
 
   std::string answer;
+  uint32_t delayMs;
   uintptr_t listener;
   uint16_t port = 0;
   std::mutex mutex;
