@@ -18,8 +18,7 @@ namespace {
 std::string VideoJson(const StoredVideo& video) {
   std::string json =
       "{\"service\":" + JsonString(video.service) + ",\"id\":" + JsonString(video.id) +
-      ",\"account\":" + JsonString(video.accountId) +
-      ",\"generation\":" + JsonString(video.generation) + ",\"title\":" + JsonString(video.title) +
+      ",\"account\":" + JsonString(video.accountId) + ",\"title\":" + JsonString(video.title) +
       ",\"description\":" + JsonString(video.description) +
       ",\"fileName\":" + JsonString(video.fileName) + ",\"size\":" + std::to_string(video.size) +
       ",\"file\":" + JsonString(video.filePath) + ",\"metadata\":{";

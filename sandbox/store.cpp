@@ -65,7 +65,6 @@ std::string FormatMetadata(const StoredVideo& video) {
   line("contentType", video.contentType);
   line("size", std::to_string(video.size));
   line("publishedAt", std::to_string(video.publishedAt));
-  line("generation", video.generation);
   for (const auto& [key, value] : video.metadata) line("meta." + key, value);
   return out.str();
 }
@@ -97,8 +96,6 @@ std::optional<StoredVideo> ParseMetadata(std::istream& in) {
       video.size = std::stoull(*value);
     else if (key == "publishedAt")
       video.publishedAt = std::stoll(*value);
-    else if (key == "generation")
-      video.generation = *value;
     else if (key.starts_with("meta."))
       video.metadata[key.substr(5)] = *value;
   }
@@ -284,7 +281,7 @@ std::optional<StoredVideo> SandboxStore::AddVideo(StoredVideo video, const Multi
 }
 
 std::optional<StoredVideo> SandboxStore::AddVideoFromFile(StoredVideo video,
-                                                         const std::string& path) {
+                                                          const std::string& path) {
   std::error_code error;
   const uint64_t size = fs::file_size(path, error);
   if (error) return std::nullopt;

@@ -19,11 +19,6 @@ namespace onlineupload::sandbox {
 
 struct MultipartPart;
 
-// Which generation of a service's API a sign-in or a video came through: the classic protocol,
-// or the service's API as it is today.
-inline constexpr const char* kClassicGeneration = "classic";
-inline constexpr const char* kCurrentGeneration = "current";
-
 struct Account {
   std::string service;  // the emulated service's name, e.g. "facebook"
   std::string id;       // the service's user id
@@ -47,7 +42,6 @@ struct Grant {
   bool used = false;                              // single-use grants after Redeem
   bool revoked = false;
   std::map<std::string, std::string> extra;
-  std::string generation = kClassicGeneration;  // of the API that issued it
 };
 
 enum class GrantState { kValid, kUnknown, kExpired, kUsed, kRevoked };
@@ -64,7 +58,6 @@ struct StoredVideo {
   uint64_t size = 0;
   int64_t publishedAt = 0;                      // seconds since 1970
   std::map<std::string, std::string> metadata;  // tags, category, privacy, ...
-  std::string generation = kClassicGeneration;  // of the API that published it
 };
 
 class SandboxStore {

@@ -40,8 +40,10 @@ typedef int32_t OU_FLAG;
      2. Optionally SetClientId / SetClientSecret (your own application's credentials).
      3. Sign in: SetRefreshToken(stored token), or GetAuthorizeUrl, show that page in a browser and
         pass every address the browser reaches (YouTube: the title of every page it shows) to
-        HandleRedirect until it returns 1. Then keep GetRefreshToken's text (Dailymotion, YouTube;
-        Facebook and Vimeo offer nothing to keep, so each new uploader signs in again).
+        HandleRedirect until it returns 1. Then keep GetRefreshToken's text (Dailymotion, YouTube,
+        and Vimeo on today's API, where it is the access token itself: Vimeo issues no refresh
+        token; classic Vimeo and Facebook offer nothing to keep, so each new uploader signs in
+        again).
      4. Optionally GetUploadLimits, LoadCategories + GetCategoryCount/Id/Name, the profile and the
         playlist operations.
      5. Upload: the service is prepared on the calling thread, the file travels on a new upload
@@ -100,6 +102,16 @@ class UploadProgress {
   virtual void OU_CALL OnUploadComplete(OU_STATUS result) = 0;
 };
 
+/* Dailymotion on today's API (ONLINEUPLOAD_API_DAILYMOTION=current) differs from the notes below:
+   HandleRedirect takes only the redirect of the sign-in begun by the last GetAuthorizeUrl (its
+   state checked; any other address answers 0); GetUploadLimits gives the documented 4e9 bytes
+   and 7200 s; GetUserName and GetDisplayName give the account id and screen name,
+   GetTokenLifetime the held token's seconds left; Upload answers 0 only for a running upload,
+   no file, no sign-in or an ONLINEUPLOAD_DAILYMOTION_MADE_FOR_KIDS other than true or false, and
+   every service call of the upload runs on the upload thread (a refused one: E_FAIL through
+   OnUploadComplete, its status and answer in GetUploadHttpStatus and GetResponse); GetVideoUrl
+   writes empty text when no video was made. */
+
 /* One service's uploader. Destroyed only through the matching Release export. */
 class IOnlineUploader {
  public:
@@ -135,16 +147,22 @@ class IOnlineUploader {
   virtual OU_STATUS OU_CALL WaitForUpload() = 0;
   /* The sign-in page's address into a buffer of at least 320 characters: at most 320 characters
      are copied and the rest is zero-filled, so a 320-character address has no terminator (give
-     321 characters, zeroed). 0 for a null buffer. Vimeo asks the service for a request token
-     first, and answers 0 with an empty buffer for an address of 320 characters or more. */
+     321 characters, zeroed). 0 for a null buffer. Classic Vimeo asks the service for a request
+     token first; both Vimeo uploaders answer 0 with an empty buffer for an address of 320
+     characters or more. Vimeo on today's API with a loopback redirect address gives the short
+     start address of a listener on 127.0.0.1, which sends the browser on to Vimeo's page. */
   virtual OU_FLAG OU_CALL GetAuthorizeUrl(OU_WCHAR* buffer) = 0;
   /* Offer every address the browser reaches (YouTube: every page title). 0: not the service's
      answer, keep browsing. 1: consumed; *signedIn is 1 when access was allowed (the tokens are
      exchanged before it returns: check GetRefreshToken or GetAccessToken) and 0 when refused.
-     0 for a null url; signedIn must be valid. */
+     0 for a null url; signedIn must be valid. Vimeo on today's API also takes empty text: 1
+     once its listener has received the redirect (or its ten minutes ran out), 0 while it waits,
+     so a host that opened the system browser polls; a redirect whose state is not the one sent
+     answers 0. */
   virtual OU_FLAG OU_CALL HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) = 0;
   /* Restores a stored sign-in (Dailymotion, YouTube: 1 when the service accepted it). Facebook
-     answers 0 and Vimeo 1, both without doing anything. */
+     answers 0 and classic Vimeo 1, both without doing anything. Vimeo on today's API checks the
+     kept access token with the service: 1 when valid, 0 when refused (then signed out). */
   virtual OU_FLAG OU_CALL SetRefreshToken(const OU_WCHAR* refreshToken) = 0;
   /* Loads the category list. Results differ: Dailymotion answers a status (0 success), YouTube a
      flag (1 success); Facebook answers E_FAIL and Vimeo 0, both with no categories. */
@@ -158,13 +176,14 @@ class IOnlineUploader {
   virtual OU_STATUS OU_CALL GetCategoryName(uint32_t index, OU_WCHAR* buffer) = 0;
   /* The scope granted with the last token; null on Facebook and YouTube. */
   virtual const OU_WCHAR* OU_CALL GetGrantedScope() = 0;
-  /* The refresh token to store; null on Facebook, empty text on Vimeo: test for both. */
+  /* The refresh token to store; null on Facebook, empty text on classic Vimeo: test for both.
+     Vimeo on today's API gives its access token (empty before a sign-in). */
   virtual const OU_WCHAR* OU_CALL GetRefreshToken() = 0;
   /* The current access token (Facebook: its whole token answer), whole with its terminator; the
-     buffer must hold it. Vimeo answers 0. */
+     buffer must hold it. Classic Vimeo answers 0. */
   virtual OU_FLAG OU_CALL GetAccessToken(OU_WCHAR* buffer) = 0;
-  /* YouTube's user and display name after sign-in, whole with terminator; 0 elsewhere and before
-   * the profile was read. */
+  /* YouTube's user and display name after sign-in, whole with terminator (Vimeo on today's API:
+   * the user's id and name); 0 elsewhere and before the profile was read. */
   virtual OU_FLAG OU_CALL GetUserName(OU_WCHAR* buffer) = 0;
   virtual OU_FLAG OU_CALL GetDisplayName(OU_WCHAR* buffer) = 0;
   /* YouTube: creates a playlist (or finds yours of that title); *playlistId points to its id,

@@ -1,4 +1,5 @@
-// service_call.cpp - one small synchronous request to a service API, its whole answer as narrow text.
+// service_call.cpp - one small synchronous request to a service API, its whole answer as narrow
+// text.
 #include "net/service_call.h"
 
 #include <memory>
@@ -78,6 +79,10 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   answer.sent = true;
   uint32_t code = 0;
   if (request->QueryStatusCode(code)) answer.statusCode = static_cast<int32_t>(code);
+  for (const std::string& name : call.answerHeaders) {
+    std::string value;
+    if (request->QueryHeader(name, value)) answer.headers[name] = value;
+  }
   return answer;
 }
 

@@ -34,3 +34,8 @@ status=0
 [ "$status" = 2 ] || fail "--api bogus: exit $status"
 grep -q -- "--api: bogus not in {classic,current}" "$work/err" || fail "--api bogus: $(cat "$work/err")"
 echo "--api chooses the generation over the variables"
+status=0
+ONLINEUPLOAD_API_DAILYMOTION=classic "$cli" --api current limits dailymotion \
+  >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 0 ] || fail "--api current: exit $status $(cat "$work/err")"
+grep -q "largest file: *4000000000 bytes" "$work/out" || fail "--api current: $(cat "$work/out")"

@@ -80,35 +80,35 @@ TEST_F(DashboardTest, ShowsEachVideoWithItsAccountPlayerAndWatchPage) {
   EXPECT_EQ(Get("/state.json").body, "{\"videos\":1,\"requests\":2}");
 }
 
-// Each video and each sign-in names the generation of the API it came through.
-TEST_F(DashboardTest, NamesTheGenerationOfEachVideoAndSignIn) {
-  StoredVideo video;
-  video.service = "probe";
-  video.id = "v2";
-  video.accountId = "7";
-  video.generation = kCurrentGeneration;
-  store.AddVideo(video, "x");
-  for (const char* generation : {kClassicGeneration, kCurrentGeneration}) {
-    Grant token;
-    token.service = "probe";
-    token.kind = "access_token";
-    token.accountId = "7";
-    token.generation = generation;
-    store.Issue(token, std::chrono::seconds(60));
+// Today's API marks its videos and tokens; everything else came through the classic one.
+TEST_F(DashboardTest, SaysWhichGenerationEachVideoAndSignInCameThrough) {
+  StoredVideo today;
+  today.service = "probe";
+  today.id = "v2";
+  today.accountId = "7";
+  today.metadata["generation"] = "current";
+  store.AddVideo(today, "x");
+  const struct {
+    const char* kind;
+    const char* generation;  // null: not marked
+  } tokens[] = {{"access_token", nullptr}, {"bearer_token", "current"}, {"code", "current"}};
+  for (const auto& token : tokens) {
+    Grant grant;
+    grant.service = "probe";
+    grant.kind = token.kind;
+    grant.accountId = "7";
+    grant.scope = std::string("scope-of-") + token.kind;
+    if (token.generation != nullptr) grant.extra["generation"] = token.generation;
+    store.Issue(grant, std::chrono::seconds(0));
   }
-  const Response page = Get("/");
-  for (const char* expected : {"<dt>API</dt><dd>classic</dd>", "<dt>API</dt><dd>current</dd>",
-                               "<tr><td>probe</td><td>classic</td><td>Probe User (7)",
-                               "<tr><td>probe</td><td>current</td><td>Probe User (7)"}) {
-    EXPECT_NE(page.body.find(expected), std::string::npos) << expected;
+  const std::string page = Get("/").body;
+  for (const char* expected :
+       {"<dt>generation</dt><dd>classic</dd>", "<dt>generation</dt><dd>current</dd>",
+        "scope-of-access_token</td><td class=\"generation\">classic</td>",
+        "scope-of-bearer_token</td><td class=\"generation\">current</td>"}) {
+    EXPECT_NE(page.find(expected), std::string::npos) << expected;
   }
-  const std::string list = Get("/videos.json").body;
-  EXPECT_NE(list.find("\"id\":\"v1\",\"account\":\"7\",\"generation\":\"classic\""),
-            std::string::npos)
-      << list;
-  EXPECT_NE(list.find("\"id\":\"v2\",\"account\":\"7\",\"generation\":\"current\""),
-            std::string::npos)
-      << list;
+  EXPECT_EQ(page.find("scope-of-code"), std::string::npos) << "a code is no sign-in";
 }
 
 TEST_F(DashboardTest, ServesThePlayerTheRangesItAsksFor) {

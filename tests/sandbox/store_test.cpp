@@ -93,7 +93,6 @@ TEST(SandboxStore, VideosKeepExactBytesAndSurviveAReopenedDirectory) {
     video.title = "T\xC3\xADtulo\nline=2";
     video.description = "%20 stays";
     video.metadata["tags"] = "a,b";
-    video.generation = kCurrentGeneration;
     const auto stored = store.AddVideo(video, content);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size, 15u);
@@ -116,7 +115,6 @@ TEST(SandboxStore, VideosKeepExactBytesAndSurviveAReopenedDirectory) {
   EXPECT_EQ(video->filePath, path);
   EXPECT_EQ(video->metadata.at("tags"), "a,b");
   EXPECT_EQ(video->metadata.at("privacy"), "private");
-  EXPECT_EQ(video->generation, kCurrentGeneration);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "onlineupload/credentials.h"
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "sandbox/generation.h"
 #include "sandbox/server/http_server.h"
 #include "support/local_servers.h"
 #include "support/random_content.h"
@@ -142,7 +143,7 @@ TEST_F(CurrentFacebookUploaderTest, AllowingGivesTheLongLivedUserTokenAndThePage
             sandbox::GrantState::kValid)
       << "the user token itself, not the answer: " << token;
   EXPECT_GT(grant.expires - grant.issued, std::chrono::hours(24 * 59)) << "the long-lived one";
-  EXPECT_EQ(grant.generation, "current");
+  EXPECT_EQ(sandbox::GenerationOf(grant), "current");
   EXPECT_EQ(Text(&IOnlineUploader::GetUserName), kKitchenId);
   EXPECT_EQ(Text(&IOnlineUploader::GetDisplayName), "Demo Kitchen");
   for (const sandbox::Request& request : Sandbox().RequestsTo("graph.facebook.com"))
@@ -262,7 +263,7 @@ TEST_F(CurrentFacebookUploaderTest, A64MiBUploadIsPublishedOnTheChosenPageWithIt
   EXPECT_EQ(videos[0].title, platform::ConvertWideToUtf8(title));
   EXPECT_EQ(videos[0].description, platform::ConvertWideToUtf8(description));
   EXPECT_EQ(videos[0].fileName, "Ferienfilm.mp4");
-  EXPECT_EQ(videos[0].generation, "current");
+  EXPECT_EQ(sandbox::GenerationOf(videos[0]), "current");
   EXPECT_TRUE(testing::FileContent(videos[0].filePath) == content);
   EXPECT_EQ(RequestsStartingWith("/v21.0/upload:", "POST"), 1u) << "one request when nothing fails";
 

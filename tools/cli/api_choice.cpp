@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <optional>
-#include <string_view>
 
 #include "failure.h"
 #include "service_table.h"
@@ -47,7 +46,7 @@ void ApplyApiOption(const std::string& value) {
 
 Api ChosenApi(const char* serviceName) {
   const std::optional<Setting> setting = ChoosingSetting(serviceName);
-  const std::string_view value = setting ? setting->value : ONLINEUPLOAD_CLI_DEFAULT_API;
+  const std::string value = setting ? setting->value : std::string(ONLINEUPLOAD_CLI_DEFAULT_API);
   return value == "current" ? Api::kCurrent : Api::kClassic;
 }
 

@@ -7,9 +7,10 @@
 namespace cli {
 namespace {
 
-// A service whose uploader on today's API is not in the build yet: the library makes the uploader
-// that fails everything, so the classic facts serve until that uploader's own row replaces this.
-ServiceInfo NotYetCurrent(std::string_view name) {
+// A service whose uploader on today's API answers the command as its classic one does (its
+// differences are in the classic row's current... fields), or is not in the build yet (the
+// library then makes the uploader that fails everything).
+ServiceInfo CurrentFromClassic(std::string_view name) {
   for (ServiceInfo service : ClassicServices()) {
     if (name != service.name) continue;
     service.api = Api::kCurrent;
@@ -67,8 +68,8 @@ const std::vector<ServiceInfo>& CurrentServices() {
   static const std::vector<ServiceInfo> services = {
       CurrentDailymotion(),
       CurrentFacebook(),
-      NotYetCurrent("vimeo"),
-      NotYetCurrent("youtube"),
+      CurrentFromClassic("vimeo"),
+      CurrentFromClassic("youtube"),
   };
   return services;
 }

@@ -166,7 +166,9 @@ int Run(int argc, char** argv) {
   });
 
   auto* whoami =
-      app.add_subcommand("whoami", "the signed-in YouTube user, display name and token lifetime");
+      app.add_subcommand("whoami",
+                         "the signed-in account's user name, display name and token lifetime "
+                         "(YouTube; Dailymotion with --api current)");
   AddServiceArgument(whoami, parsed, false);
   AddSignInOptions(whoami, parsed);
   AddJsonFlag(whoami, parsed);

@@ -49,6 +49,7 @@ const std::vector<ServiceInfo>& ClassicServices() {
        .redirectForm = RedirectForm::kAddress,
        .bareAnswerPrefix = "oauth_verifier=",  // the verifier the authorization page shows
        .keepsRefreshToken = false,
+       .currentKeepsRefreshToken = true,  // its access token, checked with the service
        .categories = CategoryResult::kNone,
        .limitsNeedSignIn = true,
        .hasProfile = false,
@@ -85,6 +86,13 @@ std::vector<const ServiceInfo*> Services() {
   std::vector<const ServiceInfo*> chosen;
   for (const ServiceInfo& service : ClassicServices()) chosen.push_back(FindService(service.name));
   return chosen;
+}
+
+// A row of today's generation is that generation's already; a classic one may say what today's
+// uploader of its service keeps.
+bool KeepsRefreshToken(const ServiceInfo& service) {
+  if (service.api == Api::kCurrent && service.currentKeepsRefreshToken) return true;
+  return service.keepsRefreshToken;
 }
 
 const ServiceInfo* FindService(std::string_view name) {

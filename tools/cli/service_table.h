@@ -28,6 +28,8 @@ struct ServiceInfo {
   // code=" for YouTube's result page title); null: only whole answers are taken.
   const char* bareAnswerPrefix;
   bool keepsRefreshToken;  // the sign-in can be stored and restored without a browser
+  // The same for the uploader on today's API (ONLINEUPLOAD_API_<SERVICE>, ONLINEUPLOAD_API).
+  bool currentKeepsRefreshToken = false;
   CategoryResult categories;
   bool limitsNeedSignIn;  // the limits are asked of the account
   bool hasProfile;        // user name, display name, token lifetime
@@ -52,6 +54,8 @@ const std::vector<ServiceInfo>& ClassicServices();
 const std::vector<ServiceInfo>& CurrentServices();
 // Every service in the generation the settings choose for it (see ChosenApi).
 std::vector<const ServiceInfo*> Services();
+// Whether the sign-in of the row's generation can be kept.
+bool KeepsRefreshToken(const ServiceInfo& service);
 const ServiceInfo* FindService(std::string_view name);  // null for an unknown name
 std::string ServiceNames();
 // Where the token store keeps the service's sign-in: each generation has its own.

@@ -2,6 +2,7 @@
 // the check of a Page token on the Page's calls.
 #include "sandbox/services/facebook/current_pages.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/facebook/graph_errors.h"
 #include "sandbox/services/facebook/graph_token.h"
@@ -20,7 +21,7 @@ Grant IssuePageToken(const Page& page, const Grant& user, ServiceContext& contex
   token.accountId = user.accountId;
   token.clientId = user.clientId;
   token.scope = user.scope;
-  token.generation = kCurrentGeneration;
+  token.extra[kGenerationKey] = kCurrentGeneration;
   token.extra["page"] = page.id;
   return context.store.Issue(token, kAccessTokenLifetime, kAccessTokenLength);
 }

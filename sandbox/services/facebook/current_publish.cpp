@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "sandbox/generation.h"
 #include "sandbox/multipart.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
@@ -79,7 +80,7 @@ Response PublishPageVideo(const Request& request, ServiceContext& context, Curre
   video.accountId = page->id;
   video.fileName = file->fileName;
   video.contentType = file->fileType;
-  video.generation = kCurrentGeneration;
+  video.metadata[kGenerationKey] = kCurrentGeneration;
   video.metadata["page"] = page->name;
   video.metadata["uploader"] = file->accountId;
   const auto stored = context.store.AddVideoFromFile(video, file->path);

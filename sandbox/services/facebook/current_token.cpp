@@ -2,6 +2,7 @@
 // user token, or a user token for a long-lived one, answered as JSON.
 #include "sandbox/services/facebook/current_token.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/facebook/facebook_settings.h"
 #include "sandbox/services/facebook/graph_errors.h"
@@ -51,7 +52,7 @@ Response ExchangeCurrentToken(const Request& request, ServiceContext& context) {
   }
   std::optional<Grant> code = RedeemCode(*fields, context, &refusal);
   if (!code) return refusal;
-  code->generation = kCurrentGeneration;
+  code->extra[kGenerationKey] = kCurrentGeneration;
   return TokenAnswer(IssueAccessToken(*code, context, kShortTokenLifetime), context);
 }
 

@@ -3,6 +3,7 @@
 // versioned Graph API beside them (Pages, upload sessions, Page videos).
 #include "sandbox/services/facebook/facebook_service.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/services/facebook/current_graph.h"
 #include "sandbox/services/facebook/current_publish.h"
 #include "sandbox/services/facebook/facebook_settings.h"
@@ -82,7 +83,7 @@ std::optional<std::string> FacebookService::FollowConsent(const Request& dialog,
 }
 
 std::string FacebookService::WatchUrl(const StoredVideo& video) const {
-  if (video.generation == kCurrentGeneration) return PageVideoAddress(video.accountId, video.id);
+  if (GenerationOf(video) == kCurrentGeneration) return PageVideoAddress(video.accountId, video.id);
   return VideoPageAddress(video.id);
 }
 

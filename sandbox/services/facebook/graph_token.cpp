@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/facebook/facebook_settings.h"
@@ -132,7 +133,7 @@ Grant IssueAccessToken(const Grant& from, ServiceContext& context, std::chrono::
   token.accountId = from.accountId;
   token.clientId = from.clientId;
   token.scope = from.scope;
-  token.generation = from.generation;
+  if (GenerationOf(from) == kCurrentGeneration) token.extra[kGenerationKey] = kCurrentGeneration;
   return context.store.Issue(token, lifetime, kAccessTokenLength);
 }
 
