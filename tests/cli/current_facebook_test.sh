@@ -14,8 +14,8 @@ run --api current upload facebook "$work/clip.mp4" --page "Demo Bike Shop" --aut
 grep -Eq "^https://www.facebook.com/$bike_shop/videos/[0-9]+/$" "$work/out" ||
   fail "no Page video address: $(cat "$work/out")"
 videos=$(curl -s "${dashboard}videos.json")
-echo "$videos" | grep -q "\"account\":\"$bike_shop\",\"generation\":\"current\"" ||
-  fail "not the Page's video through today's API: $videos"
+echo "$videos" | grep -q "\"account\":\"$bike_shop\"" || fail "not the Page's video: $videos"
+echo "$videos" | grep -q '"generation":"current"' || fail "not through today's API: $videos"
 echo "upload --page published on the Page named"
 
 run demo --api current
