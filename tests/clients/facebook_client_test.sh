@@ -9,14 +9,7 @@ clients=$2
 install=$3/facebook-client
 . "$(dirname "$0")/../cli/lib.sh"
 
-command -v node >/dev/null && command -v npm >/dev/null || fail "node and npm are needed"
-mkdir -p "$install"
-if ! cmp -s "$clients/facebook/package-lock.json" "$install/package-lock.json" ||
-  [ ! -d "$install/node_modules/fb" ]; then
-  cp "$clients/facebook/package.json" "$clients/facebook/package-lock.json" "$install/"
-  (cd "$install" && npm ci --no-audit --no-fund >"$work/npm.log" 2>&1) ||
-    fail "npm ci of the pinned fb client failed: $(tail -5 "$work/npm.log")"
-fi
+install_pinned "$clients/facebook" "$install" fb
 
 start_sandbox --proxy-port 0
 for _ in $(seq 1 100); do
