@@ -21,6 +21,8 @@ from bench_tables import Report, Table
 MiB = 1 << 20
 GiB = 1 << 30
 FIELDS = {"title": "Benchmark upload", "description": "A file of random bytes"}
+# An upload session's address on the HTTPS sink, which takes any request's body and answers 200.
+RESUMABLE_URL = "https://graph-video.facebook.com/upload/resumable?upload_id=bench"
 BEGIN_MARK = "<!-- bench:begin -->"
 END_MARK = "<!-- bench:end -->"
 
@@ -115,6 +117,8 @@ class Clients:
 
     def command(self, name, path, protocol):
         """The command line and environment of one upload by the named client."""
+        if protocol == "resumable" and name != "ceiling":
+            return self.resumable_command(name, path)
         if name in self.hosts:
             command = [self.hosts[name], "--file", path]
             return command + (["--service", "vimeo"] if protocol == "http" else []), self.env
@@ -142,11 +146,24 @@ class Clients:
                         "https://graph-video.facebook.com/me/videos?access_token=bench"]
         return command, None
 
+    def resumable_command(self, name, path):
+        """One PUT of the raw file to an upload session (Google's dialect) on the HTTPS sink: the
+        library's resumable engine, or curl -T with the same Content-Range."""
+        if name == "library":
+            return [self.args.resumable, "--file", path, "--url", RESUMABLE_URL], self.env
+        size = os.path.getsize(path)
+        port = self.sink.settings["SINK_PORT"]
+        return [self.args.curl, "-sS", "-o", "/dev/null", "--fail", "-H", "Expect:",
+                "--cacert", self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"],
+                "--connect-to", f"graph-video.facebook.com:443:127.0.0.1:{port}",
+                "-H", f"Content-Range: bytes 0-{size - 1}/{size}",
+                "-H", "Content-Type: application/octet-stream", "-T", path, RESUMABLE_URL], None
+
     def measure(self, name, path, protocol="https"):
         command, env = self.command(name, path, protocol)
         figures, text = run(command, env)
         wall, cpu = figures["wall_s"], figures["cpu_s"]
-        if name in self.hosts:
+        if name in self.hosts and protocol != "resumable":
             host = host_figures(text)
             # The sign-in (consent page and code exchange) is the host's business, not the
             # upload's; so are Vimeo's ticket request before the transfer and its publication
@@ -368,8 +385,9 @@ def parse_arguments():
     parser.add_argument("--baseline-build", default=None,
                         help="a build of another revision whose bench host runs as a fourth client")
     parser.add_argument("--baseline-label", default="baseline")
-    parser.add_argument("--protocols", default="https,http",
-                        help="https (Facebook's upload), http (Vimeo's upload) or both")
+    parser.add_argument("--protocols", default="https,http,resumable",
+                        help="https (Facebook's upload), http (Vimeo's upload), resumable (one "
+                             "upload session over HTTPS), comma-separated")
     parser.add_argument("--profile", action="store_true",
                         help="also record where each client's CPU goes, at the largest size")
     return parser.parse_args()
@@ -380,6 +398,7 @@ def main():
     bench_dir = os.path.join(args.build, "bench")
     args.host = os.path.join(bench_dir, "onlineupload-bench-host")
     args.ceiling = os.path.join(bench_dir, "onlineupload-bench-ceiling")
+    args.resumable = os.path.join(bench_dir, "onlineupload-bench-resumable")
     args.baseline_host = (os.path.join(args.baseline_build, "bench", "onlineupload-bench-host")
                           if args.baseline_build else None)
     global MEASURE
@@ -405,6 +424,8 @@ def main():
         if "http" in protocols:
             # The baseline is an older revision, which may upload over HTTPS only.
             series["http"] = ["library", "curl", "ceiling"]
+        if "resumable" in protocols:
+            series["resumable"] = ["library", "curl", "ceiling"]
         results = throughput_rounds(clients, files, args.rounds, series)
         if args.profile:
             labels = {"library": "library", "baseline": args.baseline_label, "curl": "curl",
@@ -432,6 +453,9 @@ def main():
     described = {
         "https": "HTTPS: Facebook's upload (graph-video.facebook.com), TLS verified against the "
                  "sandbox's CA.",
+        "resumable": "HTTPS, resumable: one upload session, no fault: the library's resumable "
+                     "engine and curl -T each PUT the raw file with Content-Range (the ceiling "
+                     "as for HTTPS).",
         "http": "HTTP: Vimeo's upload (upload.vimeo.com, plain); the library's figures leave out "
                 "the ticket request before the transfer and the publication calls after it.",
     }

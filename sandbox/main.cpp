@@ -40,7 +40,8 @@ void PrintUsage() {
          "  serves at once; more wait their turn. --idle-timeout (default 60, 0: never) closes a\n"
          "  connection that sends nothing and takes nothing of an answer for that many seconds.\n"
          "  --cut-upload drops the connection of the first request whose path starts with PATH\n"
-         "  after BYTES bytes of its body (an upload session keeps them), to show a resumed upload.\n";
+         "  after BYTES bytes of its body (an upload session keeps them), to show a resumed\n"
+         "  upload.\n";
 }
 
 // A whole number from 0 to limit; nullopt for anything else.

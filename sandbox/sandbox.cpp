@@ -28,6 +28,8 @@ namespace {
 constexpr uint64_t kRecordedBodyLimit = 1u << 20;
 // Under the data directory: request bodies too long for memory, each while its request lasts.
 constexpr char kIncomingDirectory[] = "incoming";
+// Under the data directory: the bytes of resumable upload sessions.
+constexpr char kSessionsDirectory[] = "sessions";
 
 Response NotFoundPage(const std::string& what) {
   return HtmlResponse(404,
@@ -47,11 +49,12 @@ struct Sandbox::Impl {
       std::filesystem::create_directories(dataDirectory, error);
     }
     store = std::make_unique<SandboxStore>(dataDirectory);
+    sessions = std::make_unique<UploadSessionStore>(dataDirectory + "/" + kSessionsDirectory);
     store->Hostile().SetMode(options.hostile);
     if (options.defaultServices) services = MakeDefaultServices();
   }
 
-  ServiceContext Context() { return ServiceContext{*store, DashboardUrl()}; }
+  ServiceContext Context() { return ServiceContext{*store, DashboardUrl(), *sessions}; }
   std::string DashboardUrl() const {
     return "http://127.0.0.1:" + std::to_string(plain ? plain->Port() : 0) + "/";
   }
@@ -81,6 +84,7 @@ struct Sandbox::Impl {
   std::unique_ptr<TemporaryDirectory> temporary;
   std::string dataDirectory;
   std::unique_ptr<SandboxStore> store;
+  std::unique_ptr<UploadSessionStore> sessions;
   std::vector<std::unique_ptr<EmulatedService>> services;
   std::map<std::string, EmulatedService*> byHost;
   std::vector<std::string> hosts;
@@ -218,6 +222,7 @@ Sandbox::Sandbox(Options options) : impl(std::make_unique<Impl>(std::move(option
 Sandbox::~Sandbox() {
   Stop();
   impl->store.reset();
+  impl->sessions.reset();
 }
 
 void Sandbox::AddService(std::unique_ptr<EmulatedService> service) {
@@ -310,6 +315,8 @@ void Sandbox::SetReporter(HttpServer::Reporter reporter) {
 }
 
 SandboxStore& Sandbox::Store() { return *impl->store; }
+
+UploadSessionStore& Sandbox::Sessions() { return *impl->sessions; }
 
 void Sandbox::InjectFault(const std::string& host, const std::string& pathPrefix, Fault fault,
                           unsigned count) {

@@ -76,6 +76,8 @@ class Sandbox {
   void SetReporter(HttpServer::Reporter reporter);
 
   SandboxStore& Store();
+  // The resumable upload sessions the services hand out.
+  UploadSessionStore& Sessions();
 
   // A fault for requests to host (empty: any host) whose path starts with pathPrefix, used
   // count times (0: until ClearFaults), over HTTP and HTTPS alike.

@@ -7,6 +7,7 @@
 #include "onlineupload/onlineupload.h"
 #include "services/dailymotion/current_uploader.h"
 #include "services/dailymotion/dailymotion_uploader.h"
+#include "services/facebook/current_uploader.h"
 #include "services/facebook/facebook_uploader.h"
 #include "services/vimeo/current_uploader.h"
 #include "services/vimeo/vimeo_uploader.h"
@@ -32,7 +33,8 @@ struct Generations {
 
 constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoUploader>,
                                    Make<CurrentDailyMoUploader>};
-constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>, nullptr};
+constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>,
+                                Make<CurrentFacebookUploader>};
 constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>,
                              Make<CurrentVimeoUploader>};
 constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>,

@@ -2,7 +2,7 @@
 # program_test.sh - runs onlineupload-sandbox as a user would and reaches it with curl using the
 # two printed settings: every emulated host over HTTPS and HTTP, a consent page, a sign-in and a
 # chunked upload as a standard client sends them (Facebook and YouTube), 404s, the request log, a
-# clean stop that removes the temporary data, and the serving limits as options.
+# clean stop that removes the temporary data, the serving limits and the cut as options.
 set -eu
 program=$1
 out=$(mktemp)
@@ -123,6 +123,16 @@ for connection in idle:
 elapsed = time.time() - start
 sys.exit(0 if answered == "200" and closed and 0.8 < elapsed < 5 else 1)
 EOF_PY
+kill -INT "$pid"
+wait "$pid"
+
+# --cut-upload: the first request for the path loses its connection, the next is answered.
+start --cut-upload /cut/here:0
+http_port=$(sed -n 's/^# HTTPS on .*, HTTP on 127.0.0.1:\([0-9]*\),.*/\1/p' "$out")
+first=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$http_port/cut/here" || true)
+second=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$http_port/cut/here" || true)
+[ "$first" = 000 ] && [ "$second" = 404 ] ||
+  { echo "--cut-upload: first answer $first, second $second"; exit 1; }
 kill -INT "$pid"
 wait "$pid"
 echo "sandbox program: $(echo "$hosts" | wc -l) hosts over HTTPS and HTTP, consent page, YouTube sign-in and upload with curl, clean stop"

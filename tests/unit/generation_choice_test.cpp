@@ -24,11 +24,6 @@ std::basic_string<OU_WCHAR> Wide(const char* text) {
   return std::basic_string<OU_WCHAR>(text, text + std::char_traits<char>::length(text));
 }
 
-// What the classic uploader answers without the network and a failing one does not.
-bool AuthorizeUrlGiven(IOnlineUploader& uploader) {
-  OU_WCHAR address[321] = {};
-  return uploader.GetAuthorizeUrl(address) == 1 && address[0] != 0;
-}
 // Today's sign-in in the system browser starts at the library's own loopback listener.
 bool AuthorizeUrlOnLoopback(IOnlineUploader& uploader) {
   OU_WCHAR address[321] = {};
@@ -46,11 +41,17 @@ bool AuthorizeUrlOfTheService(IOnlineUploader& uploader) {
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
-// The classic Dailymotion signs in on the API host, today's on the web host.
+// The classic and today's uploaders of Dailymotion and Facebook open different addresses.
 bool AuthorizeUrlStartsWith(IOnlineUploader& uploader, const char* prefix) {
   OU_WCHAR address[321] = {};
   return uploader.GetAuthorizeUrl(address) == 1 &&
          std::basic_string<OU_WCHAR>(address).starts_with(Wide(prefix));
+}
+bool OpensFacebooksClassicDialog(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/dialog/oauth?");
+}
+bool OpensFacebooksVersionedDialog(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/v21.0/dialog/oauth?");
 }
 bool SignsInOnDailymotionsApiHost(IOnlineUploader& uploader) {
   return AuthorizeUrlStartsWith(uploader, "https://api.dailymotion.com/oauth/authorize?");
@@ -78,7 +79,7 @@ const Service kServices[] = {
     {'D', "DailyMoUploader", "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader,
      ReleaseDailyMoUploader, SignsInOnDailymotionsApiHost, SignsInOnDailymotionsWebHost},
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
-     ReleaseFacebookUploader, AuthorizeUrlGiven, nullptr},
+     ReleaseFacebookUploader, OpensFacebooksClassicDialog, OpensFacebooksVersionedDialog},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
      StoredSignInTaken, StoredSignInChecked},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,

@@ -41,12 +41,33 @@ ServiceInfo CurrentDailymotion() {
           .api = Api::kCurrent};
 }
 
+// Facebook publishes to a Page the person manages; its user name is the Page's id.
+ServiceInfo CurrentFacebook() {
+  return {.name = "facebook",
+          .title = "Facebook",
+          .create = CreateFacebookUploader,
+          .release = ReleaseFacebookUploader,
+          .redirectForm = RedirectForm::kAddress,
+          .bareAnswerPrefix = nullptr,
+          .keepsRefreshToken = false,
+          .categories = CategoryResult::kNone,
+          .limitsNeedSignIn = true,
+          .hasProfile = true,
+          .hasPlaylists = false,
+          .categoryRequired = false,
+          .uploadRefusal = "Facebook was not signed in",
+          .privacyPublic = "",  // a Page's videos are public
+          .privacyPrivate = "",
+          .privacyUnlisted = nullptr,
+          .api = Api::kCurrent};
+}
+
 }  // namespace
 
 const std::vector<ServiceInfo>& CurrentServices() {
   static const std::vector<ServiceInfo> services = {
       CurrentDailymotion(),
-      CurrentFromClassic("facebook"),
+      CurrentFacebook(),
       CurrentFromClassic("vimeo"),
       CurrentFromClassic("youtube"),
   };

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -114,10 +115,15 @@ int Run(int argc, char** argv) {
   send->add_option("--playlist", upload.playlist,
                    "YouTube: put the video in this playlist (by title)");
   send->add_option("--max-rate", rate, "send at most this many bytes a second (e.g. 500k, 2M)");
+  std::string page;
+  send->add_option("--page", page,
+                   "Facebook on today's API: the Page to publish to, by id or exact name "
+                   "(default: ONLINEUPLOAD_FACEBOOK_PAGE, else the first Page)");
   AddSignInOptions(send, parsed);
   AddJsonFlag(send, parsed);
   send->callback([&] {
     upload.maxRate = ParseRate(rate);
+    if (!page.empty()) setenv("ONLINEUPLOAD_FACEBOOK_PAGE", page.c_str(), 1);
     action = [&] { return Upload(ChosenService(parsed), parsed.options, upload); };
   });
 
