@@ -372,6 +372,13 @@ TEST_F(YouTubeCurrentTest, LargeUploadKeepsItsMetadataAndBytes) {
       << "one PUT when nothing fails";
   ASSERT_FALSE(sink.CompletionResults().empty());
   EXPECT_EQ(sink.CompletionResults().back(), 0);
+  // The dashboard names the generation of the video and of the sign-in.
+  const testing::LoopbackReply dashboard =
+      testing::GetFromLoopback(PortOf(Sandbox().DashboardUrl()), "/");
+  const testing::LoopbackReply page =
+      testing::GetFromLoopback(PortOf(Sandbox().DashboardUrl()), "/videos/youtube/" + video->id);
+  EXPECT_NE(page.body.find("<dt>generation</dt><dd>current</dd>"), std::string::npos);
+  EXPECT_NE(dashboard.body.find("<td class=\"generation\">current</td>"), std::string::npos);
 }
 
 // Privacy by the common rule, and a category given by id or by the host's term.

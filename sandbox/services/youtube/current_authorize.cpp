@@ -3,6 +3,7 @@
 #include "sandbox/services/youtube/current_authorize.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/generation_label.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/google_values.h"
 #include "sandbox/services/youtube/youtube_settings.h"
@@ -149,7 +150,7 @@ std::optional<std::string> CurrentAuthorizationDecision(const Request& dialog, b
   code.clientId = DemoApplication().clientId;
   code.redirectUri = checked->redirect;
   code.scope = checked->scope;
-  code.extra = {{"generation", "current"},
+  code.extra = {{kGenerationKey, kCurrentGeneration},
                 {"access_type", checked->accessType},
                 {"code_challenge", checked->challenge},
                 {"code_challenge_method", checked->challengeMethod}};
