@@ -439,6 +439,18 @@ TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   EXPECT_EQ(uploader->GetUploadHttpStatus(), 400);
   EXPECT_NE(Response().find("\"invalidTitle\""), std::string::npos) << Response();
   EXPECT_EQ(VideoUrl(), "");
+  // The project's daily quota is used up.
+  sandbox::Fault quota;
+  quota.kind = sandbox::Fault::Kind::kStatus;
+  quota.status = 403;
+  quota.body =
+      "{\"error\":{\"code\":403,\"message\":\"quota\",\"errors\":[{\"domain\":\"youtube.quota\","
+      "\"reason\":\"quotaExceeded\"}]}}";
+  Sandbox().InjectFault("youtube.googleapis.com", "/upload/youtube/v3/videos", quota);
+  EXPECT_EQ(UploadAndWait(path, u"over quota", u"22", u"public"), E_FAIL);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 403);
+  EXPECT_NE(Response().find("\"quotaExceeded\""), std::string::npos) << Response();
+  EXPECT_EQ(VideoUrl(), "");
   // An expired access token the service can no longer renew.
   ASSERT_TRUE(Sandbox().ExpireToken(AccessToken()));
   ASSERT_TRUE(Sandbox().Store().Revoke(Text(uploader->GetRefreshToken())));
@@ -447,7 +459,13 @@ TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   EXPECT_NE(Response().find("\"authError\""), std::string::npos) << Response();
   EXPECT_EQ(VideoUrl(), "");
   EXPECT_TRUE(Sandbox().Store().Videos("youtube").empty());
-  EXPECT_EQ(sink.CompletionResults().size(), 2u);
+  EXPECT_EQ(sink.CompletionResults().size(), 3u);
+  // Without any sign-in there is nothing to start.
+  RecordingSink otherSink;
+  IOnlineUploader* signedOut = CreateYouTubeUploader(&otherSink);
+  EXPECT_EQ(signedOut->Upload(u"t", u"d", u"", u"22", u"public", Abi(Wide(path))), 0);
+  EXPECT_TRUE(otherSink.Events().empty());
+  ReleaseYouTubeUploader(signedOut);
 }
 
 TEST_F(YouTubeCurrentTest, PlaylistsCreatedFoundByTitleAndFilled) {

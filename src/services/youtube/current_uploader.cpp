@@ -44,9 +44,10 @@ std::string CategoryRegion() {
   return region;
 }
 
-// A refused call's status as the completion names it.
+// A refused call's status as the completion names it: a sign-in the service no longer takes, or
+// another failure.
 int32_t RefusalStatus(int32_t httpStatus) {
-  return httpStatus == 401 || httpStatus == 403 ? kStatusAccessDenied : kStatusFail;
+  return httpStatus == 401 ? kStatusAccessDenied : kStatusFail;
 }
 
 bool IsDone(int32_t httpStatus) { return httpStatus == 200 || httpStatus == 201; }
