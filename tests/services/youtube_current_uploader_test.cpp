@@ -16,6 +16,7 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "platform/sign_in_proof.h"
+#include "sandbox/consent_page.h"
 #include "sandbox/web_text.h"
 #include "support/local_servers.h"
 #include "support/loopback_client.h"
@@ -275,6 +276,35 @@ TEST_F(YouTubeCurrentTest, SandboxVerifiesThePkceVerifier) {
     if (status != 200) {
       EXPECT_NE(answer.body.find("invalid_grant"), std::string::npos);
     }
+  }
+}
+
+// Google refuses sign-in inside browser controls embedded in applications, and the retired
+// out-of-band redirect.
+TEST_F(YouTubeCurrentTest, SandboxRefusesEmbeddedBrowsersAndTheOutOfBandRedirect) {
+  const std::string authorization = AuthorizationAddress(StartAddress());
+  const std::string target =
+      authorization.substr(std::string("https://accounts.google.com").size());
+  const struct {
+    const char* agent;
+    std::string target;
+    int status;
+  } cases[] = {
+      {"Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0", target, 200},
+      {"Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 Chrome/120.0 Mobile", target,
+       200},
+      {"Mozilla/5.0 (Linux; Android 14; Pixel; wv) AppleWebKit/537.36", target, 403},
+      {"Mozilla/5.0 (Windows NT 10.0; Trident/7.0; rv:11.0) like Gecko", target, 403},
+      {"Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0",
+       target.substr(0, target.find("redirect_uri=") + 13) + "urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob" +
+           target.substr(target.find('&', target.find("redirect_uri="))),
+       400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.agent);
+    sandbox::Request request = sandbox::BrowserRequest("accounts.google.com", c.target, true);
+    request.headers.push_back({"User-Agent", c.agent});
+    EXPECT_EQ(Sandbox().Dispatch(request).status, c.status);
   }
 }
 
