@@ -21,6 +21,8 @@ from bench_tables import Report, Table
 MiB = 1 << 20
 GiB = 1 << 30
 FIELDS = {"title": "Benchmark upload", "description": "A file of random bytes"}
+# An upload session's address on the HTTPS sink, which takes any request's body and answers 200.
+RESUMABLE_URL = "https://graph-video.facebook.com/upload/resumable?upload_id=bench"
 BEGIN_MARK = "<!-- bench:begin -->"
 END_MARK = "<!-- bench:end -->"
 
@@ -84,12 +86,14 @@ def run(command, env=None):
     figures_path = f"/tmp/onlineupload-bench-{os.getpid()}.figures"
     done = subprocess.run([MEASURE, figures_path] + command, env=env, capture_output=True,
                           text=True)
-    if done.returncode != 0:
+    figures = {}
+    if os.path.exists(figures_path):
+        with open(figures_path) as figures_file:
+            figures = host_figures(figures_file.read())
+        os.unlink(figures_path)
+    if done.returncode != 0 or not figures:
         raise SystemExit(f"{shlex.join(command)} failed ({done.returncode}): {done.stdout}"
                          f"{done.stderr}")
-    with open(figures_path) as figures_file:
-        figures = host_figures(figures_file.read())
-    os.unlink(figures_path)
     return figures, done.stdout
 
 
@@ -113,6 +117,8 @@ class Clients:
 
     def command(self, name, path, protocol):
         """The command line and environment of one upload by the named client."""
+        if protocol == "resumable" and name != "ceiling":
+            return self.resumable_command(name, path)
         if name in self.hosts:
             command = [self.hosts[name], "--file", path]
             return command + (["--service", "vimeo"] if protocol == "http" else []), self.env
@@ -140,11 +146,24 @@ class Clients:
                         "https://graph-video.facebook.com/me/videos?access_token=bench"]
         return command, None
 
+    def resumable_command(self, name, path):
+        """One PUT of the raw file to an upload session (Google's dialect) on the HTTPS sink: the
+        library's resumable engine, or curl -T with the same Content-Range."""
+        if name == "library":
+            return [self.args.resumable, "--file", path, "--url", RESUMABLE_URL], self.env
+        size = os.path.getsize(path)
+        port = self.sink.settings["SINK_PORT"]
+        return [self.args.curl, "-sS", "-o", "/dev/null", "--fail", "-H", "Expect:",
+                "--cacert", self.sink.settings["ONLINEUPLOAD_CA_BUNDLE"],
+                "--connect-to", f"graph-video.facebook.com:443:127.0.0.1:{port}",
+                "-H", f"Content-Range: bytes 0-{size - 1}/{size}",
+                "-H", "Content-Type: application/octet-stream", "-T", path, RESUMABLE_URL], None
+
     def measure(self, name, path, protocol="https"):
         command, env = self.command(name, path, protocol)
         figures, text = run(command, env)
         wall, cpu = figures["wall_s"], figures["cpu_s"]
-        if name in self.hosts:
+        if name in self.hosts and protocol != "resumable":
             host = host_figures(text)
             # The sign-in (consent page and code exchange) is the host's business, not the
             # upload's; so are Vimeo's ticket request before the transfer and its publication
@@ -169,9 +188,7 @@ def throughput_rounds(clients, files, rounds, series):
     for round_index in range(rounds):
         for size, path in files.items():
             for protocol, names in series.items():
-                # Interleaved, and the order turns each round, so no client always runs first.
-                turn = round_index % len(names)
-                for name in names[turn:] + names[:turn]:
+                for name in turned(names, round_index):
                     results[protocol][size][name].append(clients.measure(name, path, protocol))
         print(f"round {round_index + 1}/{rounds} done", file=sys.stderr)
     return results
@@ -183,7 +200,8 @@ def throughput_tables(results):
                  "library / ceiling", "CPU s/GiB library", "CPU s/GiB curl", "CPU s/GiB ceiling",
                  "CPU library / curl", "peak RSS MiB library / curl / ceiling",
                  "minor page faults library / curl / ceiling")
-    speed = Table("size", "MB/s library", "curl", "ceiling", "library/curl", "library/ceiling")
+    speed = Table("size", "MB/s library", "curl", "ceiling", "library/curl (min–max)",
+                  "library/ceiling")
     cost = Table("size", "CPU s/GiB lib/curl/ceil", "CPU lib/curl", "RSS MiB lib/curl/ceil",
                  "faults lib/curl/ceil")
     for size, by_client in results.items():
@@ -200,46 +218,64 @@ def throughput_tables(results):
         label = size_label(size)
         wide.add(label, *(spread(rate[n], 0) for n in names), lib_curl, lib_ceiling,
                  *(spread(cpu[n], 3) for n in names), cpu_ratio, rss_text, faults_text)
-        speed.add(label, *(spread(rate[n], 0) for n in names), lib_curl, lib_ceiling)
+        speed.add(label, *(f"{statistics.median(rate[n]):.0f}" for n in names), lib_curl,
+                  lib_ceiling)
         cost.add(label, " / ".join(f"{statistics.median(cpu[n]):.3f}" for n in names), cpu_ratio,
                  rss_text, faults_text)
     return wide, [speed, cost]
 
 
-def baseline_table(results, label):
+def baseline_tables(results, label):
+    """The Markdown table, and one with short headings for the terminal."""
     table = Table("size", f"this library / {label}: throughput", "CPU per GiB",
                   f"peak RSS MiB this / {label}", f"minor page faults this / {label}")
+    short = Table("size", f"this / {label}: MB/s", "CPU/GiB", "RSS MiB", "faults")
     for size, by_client in results.items():
         rate = [b[0] / a[0] for a, b in zip(by_client["library"], by_client["baseline"])]
         cpu = [a[1] / b[1] for a, b in zip(by_client["library"], by_client["baseline"])]
         rss = [statistics.median(r[2] / 1024 for r in by_client[n]) for n in ("library", "baseline")]
         faults = [statistics.median(r[3] for r in by_client[n]) for n in ("library", "baseline")]
-        table.add(size_label(size), f"{spread(rate)}×", f"{spread(cpu)}×",
-                  f"{rss[0]:.1f} / {rss[1]:.1f}", f"{faults[0]:.0f} / {faults[1]:.0f}")
-    return table
+        cells = (size_label(size), f"{spread(rate)}×", f"{spread(cpu)}×",
+                 f"{rss[0]:.1f} / {rss[1]:.1f}", f"{faults[0]:.0f} / {faults[1]:.0f}")
+        table.add(*cells)
+        short.add(*cells)
+    return table, [short]
 
 
-def cancellation(args, sink, path, throttled, rounds, host):
+def turned(names, round_index):
+    """names in the order of one round: the order turns each round, so none always runs first."""
+    turn = round_index % len(names)
+    return names[turn:] + names[:turn]
+
+
+def cancellation(args, sink, path, throttled, rounds, hosts):
+    """name -> cancellation times, the hosts interleaved round by round."""
     key = "THROTTLED_CONNECT_TO" if throttled else "ONLINEUPLOAD_CONNECT_TO"
     env = dict(os.environ, ONLINEUPLOAD_CONNECT_TO=sink.settings[key],
                ONLINEUPLOAD_CA_BUNDLE=sink.settings["ONLINEUPLOAD_CA_BUNDLE"])
     delay = throttled_cancel_ms(args, path) if throttled else loopback_cancel_ms(args, path)
-    times = []
-    for _ in range(rounds):
-        text = run([host, "--file", path, "--cancel-after-ms", str(delay)], env)[1]
-        times.append(host_figures(text)["cancel_ms"])
+    times = {name: [] for name in hosts}
+    for round_index in range(rounds):
+        for name in turned(list(hosts), round_index):
+            text = run([hosts[name], "--file", path, "--cancel-after-ms", str(delay)], env)[1]
+            times[name].append(host_figures(text)["cancel_ms"])
     return times
 
 
-def concurrency(clients, path, size, count, rounds, host):
-    totals, per_upload = [], []
-    for _ in range(rounds):
-        measured, text = run([host, "--file", path, "--uploads", str(count)], clients.env)
-        rss = measured["maxrss_kib"]
-        figures = host_figures(text)
-        totals.append(count * size / figures["upload_s"] / 1e6)
-        per_upload.append((rss - figures["signin_rss_kib"]) / 1024 / count)
-    return totals, per_upload
+def concurrency(clients, path, size, counts, rounds):
+    """(name, count) -> (total MB/s, RSS MiB per upload) lists, the hosts interleaved."""
+    results = {(name, count): ([], []) for name in clients.hosts for count in counts}
+    for round_index in range(rounds):
+        for count in counts:
+            for name in turned(list(clients.hosts), round_index):
+                measured, text = run([clients.hosts[name], "--file", path, "--uploads",
+                                      str(count)], clients.env)
+                figures = host_figures(text)
+                totals, per_upload = results[(name, count)]
+                totals.append(count * size / figures["upload_s"] / 1e6)
+                per_upload.append((measured["maxrss_kib"] - figures["signin_rss_kib"]) / 1024 /
+                                  count)
+    return results
 
 
 def loopback_cancel_ms(args, path):
@@ -248,6 +284,11 @@ def loopback_cancel_ms(args, path):
     if args.loopback_cancel_ms is not None:
         return args.loopback_cancel_ms
     return max(5, 100 * min(os.path.getsize(path), 512 * MiB) // (512 * MiB))
+
+
+# Below this the whole body fits in loopback's socket buffers: it is sent before a throttled
+# reader has taken much, and the poster, which asks between blocks, has nothing left to cancel.
+SMALLEST_THROTTLED_CANCEL = 16 * MiB
 
 
 def throttled_cancel_ms(args, path):
@@ -275,22 +316,23 @@ def machine_lines(start_load):
             if line.startswith("model name"):
                 model = line.split(":", 1)[1].strip()
                 break
-    curl_version = subprocess.run(["curl", "--version"], capture_output=True,
-                                  text=True).stdout.splitlines()[0]
+    # curl, libcurl and the TLS library; the other libraries it names play no part here.
+    curl_version = " ".join(subprocess.run(["curl", "--version"], capture_output=True,
+                                           text=True).stdout.split()[:5])
     return [f"- {os.cpu_count()} CPUs (nproc {len(os.sched_getaffinity(0))}), {model}",
             f"- Linux {platform.release()}; load average (1, 5, 15 min) at the start {start_load}, "
             f"at the end {load_text()}",
             f"- {curl_version}"]
 
 
-def profile_tables(clients, names, path, protocol):
+def profile_tables(clients, names, path, protocol, labels):
     """CPU s/GiB of each client: user and system time from one measured run; with perf, the
-    samples of another run by shared object and the heaviest symbols."""
+    samples of another run by shared object and the heaviest symbols. labels: name -> heading."""
     gib = os.path.getsize(path) / GiB
-    split = Table("client", "user s/GiB", "system s/GiB", "total s/GiB")
+    split = Table("CPU s/GiB", "user", "system", "total")
     for name in names:
         figures, _ = run(*clients.command(name, path, protocol))
-        split.add(name, f"{figures['user_s'] / gib:.3f}", f"{figures['sys_s'] / gib:.3f}",
+        split.add(labels[name], f"{figures['user_s'] / gib:.3f}", f"{figures['sys_s'] / gib:.3f}",
                   f"{figures['cpu_s'] / gib:.3f}")
     if not bench_profile.perf_usable():
         return [split], ["perf is not usable here: user and system time only."]
@@ -299,16 +341,16 @@ def profile_tables(clients, names, path, protocol):
     objects = {name: bench_profile.by_object(s) for name, s in samples.items()}
     heaviest = sorted({o for totals in objects.values() for o in totals},
                       key=lambda o: -max(totals.get(o, 0) for totals in objects.values()))[:8]
-    by_object = Table("shared object", *(f"{n} s/GiB" for n in names))
+    by_object = Table("s/GiB by shared object", *(labels[n] for n in names))
     for shared_object in heaviest:
         by_object.add(bench_profile.object_name(shared_object),
                       *(f"{objects[n].get(shared_object, 0) / gib:.3f}" for n in names))
     by_object.add("all sampled", *(f"{sum(objects[n].values()) / gib:.3f}" for n in names))
     keys = sorted({k for seconds in samples.values() for k in seconds},
                   key=lambda k: -max(seconds.get(k, 0) for seconds in samples.values()))[:10]
-    symbols = Table("symbol", "shared object", *(f"{n} s/GiB" for n in names))
+    symbols = Table("s/GiB by symbol", "shared object", *(labels[n] for n in names))
     for shared_object, symbol in keys:
-        symbols.add(symbol, bench_profile.object_name(shared_object),
+        symbols.add(symbol[:40], bench_profile.object_name(shared_object),
                     *(f"{samples[n].get((shared_object, symbol), 0) / gib:.3f}" for n in names))
     return [split, by_object, symbols], []
 
@@ -343,8 +385,9 @@ def parse_arguments():
     parser.add_argument("--baseline-build", default=None,
                         help="a build of another revision whose bench host runs as a fourth client")
     parser.add_argument("--baseline-label", default="baseline")
-    parser.add_argument("--protocols", default="https,http",
-                        help="https (Facebook's upload), http (Vimeo's upload) or both")
+    parser.add_argument("--protocols", default="https,http,resumable",
+                        help="https (Facebook's upload), http (Vimeo's upload), resumable (one "
+                             "upload session over HTTPS), comma-separated")
     parser.add_argument("--profile", action="store_true",
                         help="also record where each client's CPU goes, at the largest size")
     return parser.parse_args()
@@ -355,6 +398,7 @@ def main():
     bench_dir = os.path.join(args.build, "bench")
     args.host = os.path.join(bench_dir, "onlineupload-bench-host")
     args.ceiling = os.path.join(bench_dir, "onlineupload-bench-ceiling")
+    args.resumable = os.path.join(bench_dir, "onlineupload-bench-resumable")
     args.baseline_host = (os.path.join(args.baseline_build, "bench", "onlineupload-bench-host")
                           if args.baseline_build else None)
     global MEASURE
@@ -380,17 +424,20 @@ def main():
         if "http" in protocols:
             # The baseline is an older revision, which may upload over HTTPS only.
             series["http"] = ["library", "curl", "ceiling"]
+        if "resumable" in protocols:
+            series["resumable"] = ["library", "curl", "ceiling"]
         results = throughput_rounds(clients, files, args.rounds, series)
         if args.profile:
-            profiles = {protocol: profile_tables(clients, names, files[max(sizes)], protocol)
+            labels = {"library": "library", "baseline": args.baseline_label, "curl": "curl",
+                      "ceiling": "ceiling"}
+            profiles = {protocol: profile_tables(clients, names, files[max(sizes)], protocol,
+                                                 labels)
                         for protocol, names in series.items()}
-        loopback = {n: cancellation(args, sink, cancel_file, False, args.cancel_rounds, h)
-                    for n, h in hosts.items()}
-        throttled = {n: cancellation(args, sink, cancel_file, True, args.cancel_rounds, h)
-                     for n, h in hosts.items()}
-        concurrent = {(n, count): concurrency(clients, files[smallest], smallest, count,
-                                              args.concurrency_rounds, h)
-                      for n, h in hosts.items() for count in (8, 32)}
+        loopback = cancellation(args, sink, cancel_file, False, args.cancel_rounds, hosts)
+        throttled = (cancellation(args, sink, cancel_file, True, args.cancel_rounds, hosts)
+                     if cancel_size >= SMALLEST_THROTTLED_CANCEL else None)
+        concurrent = concurrency(clients, files[smallest], smallest, (8, 32),
+                                 args.concurrency_rounds)
     finally:
         sink.stop()
     machine = machine_lines(start_load)
@@ -406,6 +453,9 @@ def main():
     described = {
         "https": "HTTPS: Facebook's upload (graph-video.facebook.com), TLS verified against the "
                  "sandbox's CA.",
+        "resumable": "HTTPS, resumable: one upload session, no fault: the library's resumable "
+                     "engine and curl -T each PUT the raw file with Content-Range (the ceiling "
+                     "as for HTTPS).",
         "http": "HTTP: Vimeo's upload (upload.vimeo.com, plain); the library's figures leave out "
                 "the ticket request before the transfer and the publication calls after it.",
     }
@@ -414,7 +464,7 @@ def main():
         report.table(*throughput_tables(results[protocol]))
         report.text("")
         if protocol == "https" and args.baseline_host:
-            report.table(baseline_table(results["https"], args.baseline_label))
+            report.table(*baseline_tables(results["https"], args.baseline_label))
             report.text("")
     cancel = Table("cancellation (request → WaitForUpload returns)", "client",
                    "median ms (min–max)")
@@ -422,17 +472,23 @@ def main():
         cancel.add(f"loopback, {size_label(cancel_size)} file, cancelled after "
                    f"{loopback_cancel_ms(args, cancel_file)} ms", who(name),
                    spread(loopback[name], 1))
-    for name in hosts:
+    for name in hosts if throttled else ():
         cancel.add(f"sink throttled to {args.throttle / MiB:g} MiB/s, cancelled after "
                    f"{throttled_cancel_ms(args, cancel_file)} ms", who(name),
                    spread(throttled[name], 1))
     report.table(cancel)
+    if not throttled:
+        report.text("", f"No cancellation on the throttled sink: a file under "
+                    f"{size_label(SMALLEST_THROTTLED_CANCEL)} is sent whole before it could land.")
     report.text("")
     together = Table(f"concurrent uploads of {size_label(smallest)} in one process", "client",
                      "total MB/s", "peak RSS per upload above the signed-in process, MiB")
+    short = Table(f"uploads of {size_label(smallest)} at once", "client", "total MB/s",
+                  "RSS MiB per upload")
     for (name, count), (totals, per_upload) in concurrent.items():
         together.add(count, who(name), spread(totals, 0), spread(per_upload, 2))
-    report.table(together)
+        short.add(count, who(name), spread(totals, 0), spread(per_upload, 2))
+    report.table(together, [short])
     for protocol, (tables, notes) in profiles.items():
         report.text("", f"Where the CPU goes, {protocol.upper()}, {size_label(max(sizes))}, one "
                     "run of each client (the library's figures include its sign-in):", "")

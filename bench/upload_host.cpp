@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "onlineupload/onlineupload.h"
+#include "quiet_progress.h"
 
 namespace {
 
@@ -46,31 +47,16 @@ long PeakRssKib() {
   return usage.ru_maxrss;
 }
 
-class BenchSink final : public UploadProgress {
+class BenchSink final : public QuietProgress {
  public:
   explicit BenchSink(const std::atomic<bool>& cancel) : cancel(cancel) {}
-  void OnResolvingName(void*) override {}
-  void OnNameResolved(void*) override {}
-  void OnConnectingToServer(void*) override {}
-  void OnConnectedToServer(void*) override {}
-  void OnSendingRequest() override {}
-  void OnRequestSent(uint32_t) override {}
-  void OnReceivingResponse() override {}
   // The last answer bytes of the upload itself: what follows until the completion is the
   // service's publication work (Vimeo's follow-up calls), which curl does not do.
   void OnResponseReceived(uint32_t) override {
     answeredAt = Clock::now();
     answeredCpu = ThreadCpuSeconds();
   }
-  void OnClosingConnection() override {}
-  void OnConnectionClosed() override {}
-  void OnFileBegin(const OU_WCHAR*) override {}
-  void OnFileProgress(const OU_WCHAR*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                      uint32_t) override {}
-  void OnFileEnd(const OU_WCHAR*, OU_STATUS) override {}
   bool IsCancelled() override { return cancel.load(); }
-  void ReservedNotification1(void*) override {}
-  void ReservedNotification2(void*) override {}
   void OnUploadComplete(OU_STATUS) override {
     if (answeredCpu < 0) return;
     finishSeconds = Seconds(Clock::now() - answeredAt);

@@ -1,6 +1,7 @@
 // dailymotion_channels_fuzzer.cpp - ParseChannels on arbitrary answers: an empty answer keeps the
 // previous list, every category is an id and a name read between quotes, in order, no more than
-// the answer names ids, and every copy for the host stays inside its 4096 characters.
+// the answer names ids, and every copy for the host is terminated inside its 4096 characters (a
+// channel whose id or name would not fit is left out).
 #include <algorithm>
 #include <memory>
 
@@ -30,6 +31,9 @@ void CheckCopies(const CategoryList& categories) {
         "a copied id is terminated inside its buffer");
     Check(categories.CopyName(static_cast<uint32_t>(i), buffer.get()) == kStatusOk,
           "a name copies");
+    Check(
+        std::find(buffer.get(), buffer.get() + kCapacity, OU_WCHAR(0)) != buffer.get() + kCapacity,
+        "a copied name is terminated inside its buffer");
   }
   Check(categories.CopyId(static_cast<uint32_t>(categories.Count()), buffer.get()) == kStatusFail,
         "an index past the end fails");

@@ -30,8 +30,10 @@ void CheckCategoryCopies(const CategoryList& categories) {
               std::find(buffer.get(), buffer.get() + kCapacity, OU_WCHAR(0)) !=
                   buffer.get() + kCapacity,
           "a category id copies terminated inside its buffer");
-    Check(categories.CopyName(static_cast<uint32_t>(i), buffer.get()) == kStatusOk,
-          "a category name copies");
+    Check(categories.CopyName(static_cast<uint32_t>(i), buffer.get()) == kStatusOk &&
+              std::find(buffer.get(), buffer.get() + kCapacity, OU_WCHAR(0)) !=
+                  buffer.get() + kCapacity,
+          "a category name copies terminated inside its buffer");
   }
 }
 

@@ -2,6 +2,8 @@
 // per request answered.
 #include "sandbox/console_text.h"
 
+#include "sandbox/server/text_case.h"
+
 namespace onlineupload::sandbox {
 
 std::string ShellQuoted(const std::string& text) {
@@ -21,10 +23,19 @@ std::string ProxyLine(uint16_t port) {
          " (CONNECT host:443 and http://host/ for the emulated hosts)";
 }
 
+namespace {
+
+// The Host header as sent, port included, in lower case; "-" without one.
+std::string Authority(const Request& request) {
+  const std::string* host = request.Find("Host");
+  return host == nullptr || host->empty() ? "-" : ToLowerAscii(*host);
+}
+
+}  // namespace
+
 std::string RequestLogLine(const Request& request, int status) {
   return (request.method.empty() ? "-" : request.method) + " " +
-         (request.secure ? "https://" : "http://") +
-         (request.Host().empty() ? "-" : request.Host()) +
+         (request.secure ? "https://" : "http://") + Authority(request) +
          (request.path.empty() ? "/" : request.path) + " " +
          (status == 0 ? std::string("(no answer)") : std::to_string(status));
 }

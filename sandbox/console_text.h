@@ -16,8 +16,8 @@ std::string ShellQuoted(const std::string& text);
 // hosts by their real names.
 std::string ProxyLine(uint16_t port);
 
-// "METHOD scheme://host/path STATUS" (status 0: "(no answer)"); the query is left out because it
-// carries tokens and secrets.
+// "METHOD scheme://host[:port]/path STATUS", host and port as the Host header gives them (status
+// 0: "(no answer)"); the query is left out because it carries tokens and secrets.
 std::string RequestLogLine(const Request& request, int status);
 
 }  // namespace onlineupload::sandbox

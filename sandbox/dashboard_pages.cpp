@@ -2,10 +2,9 @@
 // and one video's page.
 #include "sandbox/dashboard_pages.h"
 
-#include <ctime>
-
 #include "sandbox/dashboard_style.h"
 #include "sandbox/generation_label.h"
+#include "sandbox/utc_text.h"
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox {
@@ -30,22 +29,12 @@ std::string AccountName(const StoredVideo& video, const DashboardView& view) {
 }
 
 std::string TimeText(int64_t secondsSince1970) {
-  const std::time_t when = static_cast<std::time_t>(secondsSince1970);
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
-  return text;
+  return UtcText(secondsSince1970, "%Y-%m-%d %H:%M:%S UTC");
 }
 
 std::string ClockText(int64_t milliseconds) {
-  const std::time_t when = static_cast<std::time_t>(milliseconds / 1000);
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
   const std::string ms = std::to_string(1000 + milliseconds % 1000).substr(1);
-  return std::string(text) + "." + ms;
+  return UtcText(milliseconds / 1000, "%H:%M:%S") + "." + ms;
 }
 
 std::string Field(const std::string& name, const std::string& value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sandbox/server/http_server.h"
+#include "sandbox/sessions/upload_session_store.h"
 #include "sandbox/store.h"
 
 namespace onlineupload::sandbox {
@@ -15,6 +16,8 @@ namespace onlineupload::sandbox {
 struct ServiceContext {
   SandboxStore& store;
   std::string dashboardUrl;  // "http://127.0.0.1:PORT/"
+  // The resumable upload sessions every service's endpoints share (sandbox/sessions/).
+  UploadSessionStore& sessions;
 };
 
 class EmulatedService {

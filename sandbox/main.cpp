@@ -2,6 +2,7 @@
 // what a shell needs to point the library at it.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ void PrintUsage() {
   std::cout
       << "usage: onlineupload-sandbox [--http-port N] [--https-port N] [--proxy-port N]\n"
          "                            [--data-dir DIR] [--hostile all|VARIANT,...]\n"
+         "                            [--max-connections N] [--idle-timeout SECONDS]\n"
          "                            [--cut-upload PATH:BYTES]\n"
          "  Emulates the video services on loopback. Without --data-dir the uploaded files live\n"
          "  in a temporary directory that is removed when the sandbox stops. --proxy-port adds an\n"
@@ -33,9 +35,23 @@ void PrintUsage() {
          "  hosts by their real names. --hostile hands out tokens, codes, ids and names with\n"
          "  hostile content (line breaks with a fake header line, quotes, / ? # .., %, a zero\n"
          "  byte, 64 KiB), each value one of the variants given: crlf-header, lf-header,\n"
-         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge. --cut-upload\n"
-         "  drops the connection of the first request whose path starts with PATH after BYTES\n"
-         "  bytes of its body (an upload session keeps them), to show a resumed upload.\n";
+         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge.\n"
+         "  --max-connections (default 256, 0: no cap) is how many connections each listener\n"
+         "  serves at once; more wait their turn. --idle-timeout (default 60, 0: never) closes a\n"
+         "  connection that sends nothing and takes nothing of an answer for that many seconds.\n"
+         "  --cut-upload drops the connection of the first request whose path starts with PATH\n"
+         "  after BYTES bytes of its body (an upload session keeps them), to show a resumed\n"
+         "  upload.\n";
+}
+
+// A whole number from 0 to limit; nullopt for anything else.
+std::optional<unsigned long> ParseCount(const char* text, unsigned long limit) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-' || errno != 0 || value > limit)
+    return std::nullopt;
+  return value;
 }
 
 std::optional<uint16_t> ParsePort(const char* text) {
@@ -78,6 +94,20 @@ bool ParseArguments(int argc, char** argv, Sandbox::Options& options,
         return false;
       }
       options.hostile = *mode;
+      continue;
+    }
+    if (argument == "--max-connections" || argument == "--idle-timeout") {
+      const bool seconds = argument == "--idle-timeout";
+      const auto count = ParseCount(value, seconds ? 86400 : 1000000);
+      if (!count) {
+        std::cerr << "onlineupload-sandbox: bad option " << argument << " " << value << "\n";
+        return false;
+      }
+      if (seconds) {
+        options.idleTimeoutMs = static_cast<uint32_t>(*count * 1000);
+      } else {
+        options.maxConnections = static_cast<unsigned>(*count);
+      }
       continue;
     }
     const auto port = ParsePort(value);

@@ -28,6 +28,8 @@ namespace {
 constexpr uint64_t kRecordedBodyLimit = 1u << 20;
 // Under the data directory: request bodies too long for memory, each while its request lasts.
 constexpr char kIncomingDirectory[] = "incoming";
+// Under the data directory: the bytes of resumable upload sessions.
+constexpr char kSessionsDirectory[] = "sessions";
 
 Response NotFoundPage(const std::string& what) {
   return HtmlResponse(404,
@@ -47,11 +49,12 @@ struct Sandbox::Impl {
       std::filesystem::create_directories(dataDirectory, error);
     }
     store = std::make_unique<SandboxStore>(dataDirectory);
+    sessions = std::make_unique<UploadSessionStore>(dataDirectory + "/" + kSessionsDirectory);
     store->Hostile().SetMode(options.hostile);
     if (options.defaultServices) services = MakeDefaultServices();
   }
 
-  ServiceContext Context() { return ServiceContext{*store, DashboardUrl()}; }
+  ServiceContext Context() { return ServiceContext{*store, DashboardUrl(), *sessions}; }
   std::string DashboardUrl() const {
     return "http://127.0.0.1:" + std::to_string(plain ? plain->Port() : 0) + "/";
   }
@@ -81,6 +84,7 @@ struct Sandbox::Impl {
   std::unique_ptr<TemporaryDirectory> temporary;
   std::string dataDirectory;
   std::unique_ptr<SandboxStore> store;
+  std::unique_ptr<UploadSessionStore> sessions;
   std::vector<std::unique_ptr<EmulatedService>> services;
   std::map<std::string, EmulatedService*> byHost;
   std::vector<std::string> hosts;
@@ -146,12 +150,9 @@ Response Sandbox::Impl::Dispatch(const Request& request) {
   if (IsDashboardHost(host)) {
     std::vector<std::string> names;
     for (const auto& service : services) names.push_back(service->Name());
-    const DashboardView view{*store,
-                             [this](const StoredVideo& video) { return WatchUrl(video); },
-                             DemoLines(),
-                             &inspector,
-                             [this](const StoredVideo& video) { return WatchPage(video); },
-                             names};
+    const DashboardView view{
+        *store,     [this](const StoredVideo& video) { return WatchUrl(video); },  DemoLines(),
+        &inspector, [this](const StoredVideo& video) { return WatchPage(video); }, names};
     auto page = DashboardResponse(request, view);
     return page ? std::move(*page) : NotFoundPage("The sandbox has no page " + request.path + ".");
   }
@@ -175,6 +176,8 @@ bool Sandbox::Impl::StartServers() {
   std::filesystem::remove_all(base.spoolDirectory, ignored);
   base.faults = faults;
   base.log = log;
+  base.maxConnections = options.maxConnections;
+  base.idleTimeoutMs = options.idleTimeoutMs;
 
   HttpServer::Options plainOptions = base;
   plainOptions.port = options.httpPort;
@@ -200,12 +203,14 @@ bool Sandbox::Impl::StartServers() {
 bool Sandbox::Impl::StartProxy() {
   if (!options.proxy) return true;
   proxy = std::make_unique<ProxyServer>(
-      options.proxyPort, [this](const std::string& host, uint16_t port) -> uint16_t {
+      options.proxyPort,
+      [this](const std::string& host, uint16_t port) -> uint16_t {
         if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) return 0;
         if (port == 443) return tls->Port();
         if (port == 80) return plain->Port();
         return 0;
-      });
+      },
+      options.idleTimeoutMs);
   if (proxy->Start()) return true;
   proxy.reset();
   return false;
@@ -217,6 +222,7 @@ Sandbox::Sandbox(Options options) : impl(std::make_unique<Impl>(std::move(option
 Sandbox::~Sandbox() {
   Stop();
   impl->store.reset();
+  impl->sessions.reset();
 }
 
 void Sandbox::AddService(std::unique_ptr<EmulatedService> service) {
@@ -309,6 +315,8 @@ void Sandbox::SetReporter(HttpServer::Reporter reporter) {
 }
 
 SandboxStore& Sandbox::Store() { return *impl->store; }
+
+UploadSessionStore& Sandbox::Sessions() { return *impl->sessions; }
 
 void Sandbox::InjectFault(const std::string& host, const std::string& pathPrefix, Fault fault,
                           unsigned count) {

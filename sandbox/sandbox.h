@@ -25,6 +25,11 @@ class Sandbox {
     uint64_t bodyLimit = 4ull << 30;  // largest request body a service gets whole
     // A longer request body goes to a file under the data directory ("incoming"), not memory.
     uint64_t memoryBodyLimit = 1u << 20;
+    // Connections each listener serves at once (0: no cap); more wait in its queue.
+    unsigned maxConnections = 256;
+    // A connection silent for this long is closed (0: never); slow and paused transfers of real
+    // clients stay well within it.
+    uint32_t idleTimeoutMs = 60000;
     bool proxy = false;      // also an HTTP proxy for the emulated hosts
     uint16_t proxyPort = 0;  // 0: an ephemeral port
     // The hostile mode: values handed out carry hostile content (Store().Hostile() changes it
@@ -71,6 +76,8 @@ class Sandbox {
   void SetReporter(HttpServer::Reporter reporter);
 
   SandboxStore& Store();
+  // The resumable upload sessions the services hand out.
+  UploadSessionStore& Sessions();
 
   // A fault for requests to host (empty: any host) whose path starts with pathPrefix, used
   // count times (0: until ClearFaults), over HTTP and HTTPS alike.

@@ -10,5 +10,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target onlineupload-bench-sink onlineupload-bench-host \
-  onlineupload-bench-ceiling onlineupload-bench-measure >/dev/null
+  onlineupload-bench-ceiling onlineupload-bench-measure onlineupload-bench-resumable >/dev/null
 exec /usr/bin/env python3 "$root/bench/run_bench.py" --build "$build" "$@"

@@ -22,7 +22,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DONLINEUPLOAD_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target net_tests services_tests concurrency_tests
 TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L net -R "UploadThread|Poster"
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L net -R "UploadThread|Poster|Resumable"
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 -L "concurrency|services"
 

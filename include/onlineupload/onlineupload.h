@@ -114,8 +114,9 @@ class IOnlineUploader {
      and the profile's duration (after sign-in). Flag result; both pointers must be valid. */
   virtual OU_FLAG OU_CALL GetUploadLimits(double* maxBytes, double* maxSeconds) = 0;
   /* Prepares the service and starts the upload thread; 1 once the thread runs, 0 when a
-     preparation step failed (no upload address or ticket, no temporary file). Tags, category and
-     privacy mean what each service makes of them. */
+     preparation step failed (no upload address or ticket, no temporary file) or no thread could
+     be started (no OnUploadComplete follows a 0). Tags, category and privacy mean what each
+     service makes of them. */
   virtual OU_FLAG OU_CALL Upload(const OU_WCHAR* title, const OU_WCHAR* description,
                                  const OU_WCHAR* tags, const OU_WCHAR* category,
                                  const OU_WCHAR* privacy, const OU_WCHAR* filePath) = 0;
@@ -130,12 +131,13 @@ class IOnlineUploader {
      Some services write nothing when there is no address, so clear the buffer first. */
   virtual void OU_CALL GetVideoUrl(OU_WCHAR* buffer) = 0;
   /* Blocks until the upload thread ends; its status (0 success, E_UPLOAD_CANCELLED, a transport
-     status), or 0 when no upload was started. */
+     status), or 0 when no upload was started (E_FAIL when the last Upload's thread could not
+     start). From inside OnUploadComplete it returns that upload's status at once. */
   virtual OU_STATUS OU_CALL WaitForUpload() = 0;
   /* The sign-in page's address into a buffer of at least 320 characters: at most 320 characters
      are copied and the rest is zero-filled, so a 320-character address has no terminator (give
      321 characters, zeroed). 0 for a null buffer. Vimeo asks the service for a request token
-     first. */
+     first, and answers 0 with an empty buffer for an address of 320 characters or more. */
   virtual OU_FLAG OU_CALL GetAuthorizeUrl(OU_WCHAR* buffer) = 0;
   /* Offer every address the browser reaches (YouTube: every page title). 0: not the service's
      answer, keep browsing. 1: consumed; *signedIn is 1 when access was allowed (the tokens are
@@ -158,9 +160,10 @@ class IOnlineUploader {
      flag (1 success); Facebook answers E_FAIL and Vimeo 0, both with no categories. */
   virtual OU_STATUS OU_CALL LoadCategories() = 0;
   virtual int32_t OU_CALL GetCategoryCount() = 0;
-  /* Copy category index's id or name into a buffer of at least 4096 characters (bounded like
-     GetAuthorizeUrl: zero-filled, no terminator at 4096 characters). E_FAIL for an index at or
-     beyond the count (Facebook: always; Vimeo answers 0 and writes nothing). */
+  /* Copy category index's id or name into a buffer of at least 4096 characters, terminated and
+     zero-filled: a category whose id or name has 4096 characters or more is left out of the
+     list. E_FAIL for an index at or beyond the count (Facebook: always; Vimeo answers 0 and
+     writes nothing). */
   virtual OU_STATUS OU_CALL GetCategoryId(uint32_t index, OU_WCHAR* buffer) = 0;
   virtual OU_STATUS OU_CALL GetCategoryName(uint32_t index, OU_WCHAR* buffer) = 0;
   /* The scope granted with the last token; null on Facebook and YouTube. */

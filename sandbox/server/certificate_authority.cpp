@@ -168,12 +168,14 @@ struct TestCertificates::Impl {
 
 namespace {
 
-// A file-name stem from the CA's name, so several CAs can share a directory.
+// A file-name stem from the CA's name, so several CAs can share a directory; a name ending in
+// "CA" does not say it twice in "STEM-ca.pem".
 std::string FileStem(const std::string& caName) {
   std::string stem;
   for (char c : caName) {
     stem += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '-';
   }
+  if (stem.size() > 3 && stem.ends_with("-ca")) stem.resize(stem.size() - 3);
   return stem.empty() ? "ca" : stem;
 }
 

@@ -12,7 +12,6 @@
 namespace onlineupload::sandbox {
 namespace {
 
-constexpr size_t kMaxHeadBytes = 64 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 // Memory set aside for a body up front: large uploads grow without copying, and a Content-Length
 // that lies cannot claim more than this before any byte arrives.
@@ -21,6 +20,8 @@ constexpr uint64_t kMaxReservation = 256u << 20;
 constexpr int kBodylessGraceMs = 200;
 // How long a closing connection drains what the peer still sends.
 constexpr int kLingerMs = 1000;
+// How often a stalled connection looks whether its peer has closed.
+constexpr uint32_t kStallLookMs = 200;
 // A chunk-size line (size and extensions) or a trailer line may not grow past this.
 constexpr size_t kMaxChunkLineBytes = 4096;
 
@@ -60,14 +61,16 @@ bool StopsReadingEarly(const std::optional<Fault>& fault) {
 
 }  // namespace
 
-ConnectionSession::ConnectionSession(SocketStream& stream, bool secure, SessionHost& host)
-    : stream(stream), secure(secure), host(host) {}
+ConnectionSession::ConnectionSession(SocketStream& stream, bool secure, SessionHost& host,
+                                     IdleSince* idle)
+    : stream(stream), secure(secure), host(host), idle(idle) {}
 
 void ConnectionSession::Run() {
   if (!stream.Handshake()) return;
   while (ServeOne()) {
   }
-  if (!abrupt) stream.FinishGracefully(kLingerMs);
+  // A peer silent for the idle time-out has nothing left to drain.
+  if (!abrupt) stream.FinishGracefully(stream.TimedOut() ? 0 : kLingerMs);
 }
 
 ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
@@ -77,12 +80,16 @@ ConnectionSession::HeadRead ConnectionSession::ReadHead(std::string& head) {
     while (pending.starts_with("\r\n")) pending.erase(0, 2);
     const size_t end = pending.find("\r\n\r\n");
     if (end != std::string::npos) {
+      if (end + 4 > kMaxRequestHeadBytes) return HeadRead::kTooLarge;
       head = pending.substr(0, end);
       pending.erase(0, end + 4);
       return HeadRead::kComplete;
     }
-    if (pending.size() > kMaxHeadBytes) return HeadRead::kTooLarge;
+    // No blank line within the limit: whatever follows, the head is too long.
+    if (pending.size() >= kMaxRequestHeadBytes) return HeadRead::kTooLarge;
+    if (idle != nullptr && pending.empty()) idle->store(IdleClockNow());
     const long n = stream.Read(chunk, sizeof chunk);
+    if (idle != nullptr) idle->store(kBusy);
     if (n <= 0) {
       head = pending;
       return pending.empty() ? HeadRead::kNothing : HeadRead::kPartial;
@@ -155,6 +162,9 @@ bool ConnectionSession::ReadBody(Request& request, uint64_t upTo, uint64_t bytes
   }
 }
 
+// A request cut short: by the peer's silence (408, as a time-out is answered) or its end.
+int ConnectionSession::EndedEarlyStatus() const { return stream.TimedOut() ? 408 : 400; }
+
 void ConnectionSession::Refuse(Request& request, int status, std::string_view why) {
   host.Record(request);
   Response response;
@@ -222,7 +232,7 @@ ConnectionSession::ChunkedRead ConnectionSession::ReadChunkedBody(Request& reque
     if (const ChunkedRead read = takeLine(line); read != ChunkedRead::kComplete) return read;
     if (line.empty()) return ChunkedRead::kComplete;
     bytes += line.size();
-    if (bytes > kMaxHeadBytes || line.find(':') == std::string::npos)
+    if (bytes > kMaxRequestHeadBytes || line.find(':') == std::string::npos)
       return ChunkedRead::kMalformed;
   }
 }
@@ -263,7 +273,7 @@ bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& fra
     const ChunkedRead read = ReadChunkedBody(request, upTo);
     request.bodyComplete = read == ChunkedRead::kComplete;
     if (read == ChunkedRead::kMalformed || read == ChunkedRead::kEnded) {
-      Refuse(request, 400,
+      Refuse(request, read == ChunkedRead::kMalformed ? 400 : EndedEarlyStatus(),
              read == ChunkedRead::kMalformed ? "malformed chunked body"
                                              : "the chunked body ended early");
       return false;
@@ -277,7 +287,7 @@ bool ConnectionSession::ReadRequestBody(Request& request, const BodyFraming& fra
     const bool arrived = ReadBody(request, readUpTo, pace);
     request.bodyComplete = request.bodyLength == length;
     if (!arrived) {
-      Refuse(request, 400, "the body is shorter than its Content-Length");
+      Refuse(request, EndedEarlyStatus(), "the body is shorter than its Content-Length");
       return false;
     }
   }
@@ -297,10 +307,12 @@ bool ConnectionSession::ServeOne() {
       return false;
     case HeadRead::kPartial:
       request.raw = head;
-      Refuse(request, 400, "the request head ended early");
+      Refuse(request, EndedEarlyStatus(),
+             stream.TimedOut() ? "the rest of the request head did not come"
+                               : "the request head ended early");
       return false;
     case HeadRead::kTooLarge:
-      request.raw = pending.substr(0, kMaxHeadBytes);
+      request.raw = pending.substr(0, kMaxRequestHeadBytes);
       Refuse(request, 431, "request head too large");
       return false;
     case HeadRead::kComplete:
@@ -341,7 +353,12 @@ bool ConnectionSession::ServeOne() {
 bool ConnectionSession::AnswerFaulted(Request& request, const Fault& fault) {
   host.Record(request);
   abrupt = true;
-  if (fault.kind == Fault::Kind::kStall) host.SleepUnlessStopped(std::nullopt);
+  // A stall lasts until the server stops or the peer gives up and closes: nobody is left to
+  // answer then, and its place goes to another connection.
+  if (fault.kind == Fault::Kind::kStall) {
+    while (host.SleepUnlessStopped(kStallLookMs) && !stream.PeerClosed()) {
+    }
+  }
   host.Report(request, 0);
   return false;
 }

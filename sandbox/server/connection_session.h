@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sandbox/server/body_file.h"
+#include "sandbox/server/connection_slots.h"
 #include "sandbox/server/http_server.h"
 #include "sandbox/server/socket_stream.h"
 
@@ -33,7 +34,9 @@ class SessionHost {
 
 class ConnectionSession {
  public:
-  ConnectionSession(SocketStream& stream, bool secure, SessionHost& host);
+  // idle (may be null) is told when the session waits for a request with nothing of it received.
+  ConnectionSession(SocketStream& stream, bool secure, SessionHost& host,
+                    IdleSince* idle = nullptr);
   void Run();  // until the peer closes, a request ends the connection, or the server stops
 
  private:
@@ -61,6 +64,7 @@ class ConnectionSession {
   bool Answer(const Request& request, Response response, const std::optional<Fault>& fault);
   bool WriteSlowly(std::string_view bytes, const Fault& fault);
   void Refuse(Request& request, int status, std::string_view why);
+  int EndedEarlyStatus() const;
   void AppendBody(Request& request, std::string_view bytes);
   void StoreBody(Request& request, std::string_view bytes);  // the body only, not raw
   void StartBodyFile(Request& request);
@@ -68,6 +72,7 @@ class ConnectionSession {
   SocketStream& stream;
   bool secure;
   SessionHost& host;
+  IdleSince* idle;
   bool abrupt = false;        // the connection ends without a goodbye (a dropped-connection fault)
   std::string pending;        // received bytes not yet consumed by a request
   uint64_t rawBodyBytes = 0;  // bytes of the current chunked body as sent, framing included

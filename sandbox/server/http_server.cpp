@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,12 +15,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <list>
 #include <mutex>
 #include <thread>
 
 #include "sandbox/server/body_file.h"
 #include "sandbox/server/connection_session.h"
+#include "sandbox/server/connection_slots.h"
 #include "sandbox/server/fault_table.h"
 #include "sandbox/server/request_log.h"
 #include "sandbox/server/socket_stream.h"
@@ -105,13 +106,8 @@ std::string Request::Host() const {
 }
 
 struct HttpServer::Impl : SessionHost {
-  struct Connection {
-    std::unique_ptr<SocketStream> stream;
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
-
-  explicit Impl(Options given) : options(std::move(given)) {
+  explicit Impl(Options given)
+      : options(std::move(given)), slots(options.maxConnections, options.startThread) {
     if (!options.faults) options.faults = std::make_shared<FaultTable>();
     if (!options.log) options.log = std::make_shared<RequestLog>();
   }
@@ -135,8 +131,8 @@ struct HttpServer::Impl : SessionHost {
   bool SleepUnlessStopped(std::optional<uint32_t> milliseconds) override;
 
   void AcceptLoop();
-  void ReapFinished();  // with connectionsMutex held
-  void Serve(Connection& connection);
+  bool Stopping();
+  bool ClientWaiting() const;  // a connection waits in the listener's queue
 
   Options options;
   SSL_CTX* tls = nullptr;
@@ -144,8 +140,7 @@ struct HttpServer::Impl : SessionHost {
   uint16_t port = 0;
   std::thread acceptThread;
 
-  std::mutex connectionsMutex;
-  std::list<std::unique_ptr<Connection>> connections;
+  ConnectionSlots slots;
 
   std::mutex handlerMutex;
   Handler handler = NotFound;
@@ -212,32 +207,22 @@ bool HttpServer::Impl::SleepUnlessStopped(std::optional<uint32_t> milliseconds) 
   return !stopping;
 }
 
-void HttpServer::Impl::ReapFinished() {
-  for (auto it = connections.begin(); it != connections.end();) {
-    if ((*it)->done) {
-      (*it)->thread.join();
-      it = connections.erase(it);
-    } else {
-      ++it;
-    }
-  }
+bool HttpServer::Impl::Stopping() {
+  std::lock_guard<std::mutex> lock(stopMutex);
+  return stopping;
 }
 
-void HttpServer::Impl::Serve(Connection& connection) {
-  ConnectionSession(*connection.stream, tls != nullptr, *this).Run();
-  connection.stream->Close();
-  connection.done = true;
+bool HttpServer::Impl::ClientWaiting() const {
+  pollfd entry{listener, POLLIN, 0};
+  return ::poll(&entry, 1, 0) > 0;
 }
 
 void HttpServer::Impl::AcceptLoop() {
-  for (;;) {
+  while (slots.WaitForRoom([this] { return Stopping(); }, [this] { return ClientWaiting(); })) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    {
-      std::lock_guard<std::mutex> lock(stopMutex);
-      if (stopping) {
-        if (fd >= 0) ::close(fd);
-        return;
-      }
+    if (Stopping()) {
+      if (fd >= 0) ::close(fd);
+      return;
     }
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
@@ -246,13 +231,13 @@ void HttpServer::Impl::AcceptLoop() {
       }
       return;
     }
-    std::lock_guard<std::mutex> lock(connectionsMutex);
-    ReapFinished();
-    auto connection = std::make_unique<Connection>();
-    connection->stream = std::make_unique<SocketStream>(fd, tls);
-    Connection* raw = connection.get();
-    connection->thread = std::thread([this, raw] { Serve(*raw); });
-    connections.push_back(std::move(connection));
+    auto stream = std::make_unique<SocketStream>(fd, tls);
+    stream->SetIdleTimeout(options.idleTimeoutMs);
+    const bool served = slots.Add(std::move(stream), [this](SocketStream& stream, IdleSince& idle) {
+      ConnectionSession(stream, tls != nullptr, *this, &idle).Run();
+    });
+    // Closed unanswered for want of a thread: a moment passes before the next one is taken.
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
@@ -289,18 +274,13 @@ void HttpServer::Stop() {
     impl->stopping = true;
   }
   impl->stopSignal.notify_all();
+  impl->slots.Wake();
   ::shutdown(impl->listener, SHUT_RDWR);
   impl->acceptThread.join();
   ::close(impl->listener);
   impl->listener = -1;
 
-  std::list<std::unique_ptr<Impl::Connection>> connections;
-  {
-    std::lock_guard<std::mutex> lock(impl->connectionsMutex);
-    connections.swap(impl->connections);
-  }
-  for (auto& connection : connections) connection->stream->Shutdown();
-  for (auto& connection : connections) connection->thread.join();
+  impl->slots.EndAll();
   SSL_CTX_free(impl->tls);
   impl->tls = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace onlineupload::sandbox {
@@ -25,18 +26,18 @@ struct HeaderField {
 struct Request {
   bool secure = false;
   std::string method;
-  std::string target;   // as sent on the request line
-  std::string path;     // target up to "?"
-  std::string query;    // behind "?", without it; not decoded
-  std::string version;  // "HTTP/1.1"
+  std::string target;                // as sent on the request line
+  std::string path;                  // target up to "?"
+  std::string query;                 // behind "?", without it; not decoded
+  std::string version;               // "HTTP/1.1"
   std::vector<HeaderField> headers;  // in order, values as sent
-  std::string body;     // the body; only its start when longer than the body limit or in bodyFile
+  std::string body;  // the body; only its start when longer than the body limit or in bodyFile
   // The whole body (up to the body limit) when it was too long to keep in memory; never in the
   // recorded copies.
   std::shared_ptr<const BodyFile> bodyFile;
-  uint64_t bodyLength = 0;           // bytes of body received
-  bool bodyComplete = false;         // the whole announced body arrived
-  std::string raw;      // exact bytes received: head and body (the body capped like body)
+  uint64_t bodyLength = 0;    // bytes of body received
+  bool bodyComplete = false;  // the whole announced body arrived
+  std::string raw;            // exact bytes received: head and body (the body capped like body)
 
   // First header with that name (case-insensitive), or null.
   const std::string* Find(std::string_view name) const;
@@ -48,7 +49,7 @@ struct Response {
   int status = 200;
   std::string reason;  // empty: the standard phrase
   std::vector<HeaderField> headers;
-  std::string body;    // sent with Content-Length
+  std::string body;  // sent with Content-Length
 };
 
 // What the server does instead of (or on top of) answering normally.
@@ -79,17 +80,15 @@ class TestCertificates {
  public:
   // A new CA and one server certificate covering `hosts` (DNS names; "127.0.0.1" and
   // "localhost" are always added), written into directory.
-  static std::unique_ptr<TestCertificates> Generate(const std::string& directory,
-                                                    const std::vector<std::string>& hosts,
-                                                    const std::string& caName = "onlineupload sandbox CA");
+  static std::unique_ptr<TestCertificates> Generate(
+      const std::string& directory, const std::vector<std::string>& hosts,
+      const std::string& caName = "onlineupload sandbox CA");
   // The same with the server certificate valid from now + notBeforeSeconds to now +
   // notAfterSeconds (negative: in the past), e.g. to serve an expired certificate.
-  static std::unique_ptr<TestCertificates> GenerateWithValidity(const std::string& directory,
-                                                                const std::vector<std::string>& hosts,
-                                                                const std::string& caName,
-                                                                long notBeforeSeconds,
-                                                                long notAfterSeconds);
-  const std::string& CaFile() const;          // PEM of the CA, for ONLINEUPLOAD_CA_BUNDLE
+  static std::unique_ptr<TestCertificates> GenerateWithValidity(
+      const std::string& directory, const std::vector<std::string>& hosts,
+      const std::string& caName, long notBeforeSeconds, long notAfterSeconds);
+  const std::string& CaFile() const;           // PEM of the CA, for ONLINEUPLOAD_CA_BUNDLE
   const std::string& CertificateFile() const;  // server certificate PEM
   const std::string& KeyFile() const;          // server key PEM
   ~TestCertificates();
@@ -106,7 +105,7 @@ class HttpServer {
 
   struct Options {
     bool tls = false;
-    uint16_t port = 0;  // 0: an ephemeral port
+    uint16_t port = 0;            // 0: an ephemeral port
     std::string certificateFile;  // for tls
     std::string keyFile;
     uint64_t bodyLimit = 64u << 20;  // bytes of body kept in Request::body and ::raw
@@ -121,6 +120,16 @@ class HttpServer {
     // fault or one log covers both; null: the server's own.
     std::shared_ptr<FaultTable> faults;
     std::shared_ptr<RequestLog> log;
+    // Connections served at once (0: no cap); a further one waits in the listener's queue until
+    // one of them ends.
+    unsigned maxConnections = 256;
+    // A connection whose peer sends nothing, or takes nothing of an answer, for this long is
+    // closed (0: never). A fault that makes the server wait is not the peer's silence.
+    uint32_t idleTimeoutMs = 60000;
+    // Starts the thread that serves one connection, throwing std::system_error when none can be
+    // had as std::thread does; empty: std::thread. The connection is then closed unanswered and
+    // the server goes on.
+    std::function<std::thread(std::function<void()>)> startThread;
   };
 
   explicit HttpServer(Options options);

@@ -6,17 +6,18 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
+#include "sandbox/server/request_head.h"
 #include "sandbox/server/text_case.h"
 
 namespace onlineupload::sandbox {
 namespace {
-
-constexpr size_t kMaxHeadBytes = 64 * 1024;
 
 bool SendAll(int socket, const char* data, size_t length) {
   while (length > 0) {
@@ -37,17 +38,31 @@ void Refuse(int socket, std::string_view status) {
                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
-// Reads until the end of the request head; what came after it stays in the buffer.
-bool ReadHead(int socket, std::string& buffer, size_t& headEnd) {
+enum class HeadRead { kComplete, kEnded, kTooLarge };
+
+// Reads until the end of the request head, as long as the listeners take; what came after it
+// stays in the buffer.
+HeadRead ReadHead(int socket, std::string& buffer, size_t& headEnd) {
   char chunk[4096];
   while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-    if (buffer.size() > kMaxHeadBytes) return false;
+    if (buffer.size() >= kMaxRequestHeadBytes) return HeadRead::kTooLarge;
     ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-    if (got <= 0) return false;
+    if (got <= 0) return HeadRead::kEnded;
     buffer.append(chunk, static_cast<size_t>(got));
   }
   headEnd += 4;
-  return true;
+  return headEnd > kMaxRequestHeadBytes ? HeadRead::kTooLarge : HeadRead::kComplete;
+}
+
+// Ends our direction and drops what the client still sends for a moment, so that an answer given
+// before the request was read whole is not lost to a reset.
+void DrainBriefly(int socket) {
+  ::shutdown(socket, SHUT_WR);
+  char sink[16384];
+  pollfd entry{socket, POLLIN, 0};
+  for (int rounds = 0; rounds < 10 && ::poll(&entry, 1, 100) > 0; ++rounds) {
+    if (::recv(socket, sink, sizeof sink, 0) <= 0) return;
+  }
 }
 
 int ConnectLoopback(uint16_t port) {
@@ -125,8 +140,8 @@ void Relay(int client, int upstream) {
 
 }  // namespace
 
-ProxyServer::ProxyServer(uint16_t port, Route routeTo)
-    : requestedPort(port), route(std::move(routeTo)) {}
+ProxyServer::ProxyServer(uint16_t port, Route routeTo, uint32_t idleTimeoutMs)
+    : requestedPort(port), idleTimeoutMs(idleTimeoutMs), route(std::move(routeTo)) {}
 
 ProxyServer::~ProxyServer() { Stop(); }
 
@@ -191,9 +206,18 @@ void ProxyServer::Accept() {
       it->thread.join();
       it = connections.erase(it);
     }
+    const timeval limit{static_cast<time_t>(idleTimeoutMs / 1000),
+                        static_cast<suseconds_t>(idleTimeoutMs % 1000) * 1000};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     Connection& connection = connections.emplace_back();
     connection.client = client;
-    connection.thread = std::thread([this, &connection] { Serve(connection); });
+    try {
+      connection.thread = std::thread([this, &connection] { Serve(connection); });
+    } catch (const std::system_error&) {
+      // No thread to be had (a process or memory limit): this client is closed, the proxy goes on.
+      connections.pop_back();
+      ::close(client);
+    }
   }
 }
 
@@ -204,7 +228,12 @@ void ProxyServer::Serve(Connection& connection) {
   const int client = connection.client;
   std::string buffer;
   size_t headEnd = 0;
-  if (ReadHead(client, buffer, headEnd)) {
+  const HeadRead head = ReadHead(client, buffer, headEnd);
+  if (head == HeadRead::kTooLarge) {
+    Refuse(client, "431 Request Header Fields Too Large");
+    DrainBriefly(client);
+  }
+  if (head == HeadRead::kComplete) {
     std::string_view line(buffer.data(), buffer.find("\r\n"));
     size_t space = line.find(' ');
     size_t secondSpace = line.find(' ', space + 1);

@@ -18,7 +18,9 @@ class ProxyServer {
   // leaves the machine). host arrives in lower case.
   using Route = std::function<uint16_t(const std::string& host, uint16_t port)>;
 
-  ProxyServer(uint16_t port, Route route);  // port 0: an ephemeral one
+  // port 0: an ephemeral one; a client silent for idleTimeoutMs before its request head is
+  // complete is closed (0: never).
+  ProxyServer(uint16_t port, Route route, uint32_t idleTimeoutMs = 60000);
   ~ProxyServer();
   ProxyServer(const ProxyServer&) = delete;
   ProxyServer& operator=(const ProxyServer&) = delete;
@@ -39,6 +41,7 @@ class ProxyServer {
   void Serve(Connection& connection);
 
   uint16_t requestedPort;
+  uint32_t idleTimeoutMs;
   uint16_t boundPort = 0;
   Route route;
   int listener = -1;

@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,14 @@ SocketStream::SocketStream(int fd, SSL_CTX* tls) : fd(fd) {
 
 SocketStream::~SocketStream() { Close(); }
 
+void SocketStream::SetIdleTimeout(uint32_t milliseconds) {
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  limit.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
 bool SocketStream::Handshake() {
   if (ssl == nullptr) return fd >= 0;
   const bool ok = SSL_accept(ssl) == 1;
@@ -32,17 +41,29 @@ bool SocketStream::Handshake() {
   return ok;
 }
 
+namespace {
+
+// After a failed socket call on a socket with SO_RCVTIMEO / SO_SNDTIMEO.
+bool IsTimeOut(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+}  // namespace
+
 long SocketStream::Read(char* buffer, size_t size) {
   if (ssl == nullptr) {
     for (;;) {
       const ssize_t n = ::recv(fd, buffer, size, 0);
       if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        timedOut = IsTimeOut(errno);
+        return -1;
+      }
     }
   }
   size_t got = 0;
+  errno = 0;
   if (SSL_read_ex(ssl, buffer, size, &got) == 1) return static_cast<long>(got);
   const int error = SSL_get_error(ssl, 0);
+  timedOut = error == SSL_ERROR_WANT_READ || (error == SSL_ERROR_SYSCALL && IsTimeOut(errno));
   ERR_clear_error();
   return error == SSL_ERROR_ZERO_RETURN ? 0 : -1;
 }
@@ -68,6 +89,11 @@ bool SocketStream::WaitReadable(int timeoutMs) {
   if (ssl != nullptr && SSL_pending(ssl) > 0) return true;
   pollfd entry{fd, POLLIN, 0};
   return ::poll(&entry, 1, timeoutMs) > 0;
+}
+
+bool SocketStream::PeerClosed() {
+  pollfd entry{fd, POLLRDHUP, 0};
+  return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 void SocketStream::FinishGracefully(int lingerMs) {

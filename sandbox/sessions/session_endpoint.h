@@ -13,6 +13,9 @@
 
 namespace onlineupload::sandbox {
 
+// The endpoints speak only the session protocol: the service that hands a request over has
+// checked its credentials (and its own parameters) first.
+
 // The service's answer once a session holds every byte (e.g. the new video's resource); the
 // endpoint answers it as given.
 using SessionCompletion = std::function<Response(const UploadSessionState& session)>;

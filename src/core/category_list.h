@@ -20,7 +20,10 @@ class CategoryList {
   };
 
   void Clear() { categories.clear(); }
+  // An id or name that would not fit the host's buffer with its terminator leaves its category
+  // out: the host would read it cut and unterminated.
   void Add(std::u16string id, std::u16string name) {
+    if (id.size() >= kTextCapacity || name.size() >= kTextCapacity) return;
     categories.push_back(Category{std::move(id), std::move(name)});
   }
   int32_t Count() const { return static_cast<int32_t>(categories.size()); }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/status.h"
 #include "core/thread.h"
 #include "net/post_context.h"
 #include "net/upload_request.h"
@@ -31,7 +32,7 @@ class UploadThread : public Thread {
 
   int32_t Run() override;
   // Waits for the upload and returns its status; E_FAIL when the thread never started. On the
-  // upload thread itself it returns at once.
+  // upload thread itself it returns the status at once.
   virtual int32_t Wait();
   virtual bool Start();
 
@@ -56,6 +57,8 @@ class UploadThread : public Thread {
   std::shared_ptr<platform::HttpCancellation> abandonment =
       std::make_shared<platform::HttpCancellation>();
   std::atomic<bool> completionDelivered{false};
+  const uint64_t serial;               // tells this upload's thread from others
+  int32_t storedStatus = kStatusFail;  // written and read on the upload thread only
   mutable std::mutex responseMutex;
   std::string responseText;
 };

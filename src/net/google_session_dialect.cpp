@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/json.h"
+
 namespace onlineupload {
 
 std::optional<uint64_t> OffsetAfterRange(std::string_view range) {
@@ -42,10 +44,15 @@ SessionReply GoogleSessionDialect::Interpret(const SessionAnswer& answer, uint64
   return reply;
 }
 
+// Google names the reason of each error in error.errors[].reason.
 bool GoogleSessionDialect::TransientRefusal(const SessionAnswer& answer) const {
   if (answer.status != 403 || answer.body == nullptr) return false;
-  for (const char* reason : {"\"rateLimitExceeded\"", "\"userRateLimitExceeded\""}) {
-    if (answer.body->find(reason) != std::string::npos) return true;
+  const std::optional<platform::JsonValue> json = platform::ParseJson(*answer.body);
+  const size_t errors = json ? json->SizeAt("error.errors").value_or(0) : 0;
+  for (size_t i = 0; i < errors; ++i) {
+    const std::optional<std::string> reason =
+        json->StringAt("error.errors." + std::to_string(i) + ".reason");
+    if (reason == "rateLimitExceeded" || reason == "userRateLimitExceeded") return true;
   }
   return false;
 }

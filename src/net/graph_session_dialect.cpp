@@ -4,30 +4,25 @@
 
 #include <string>
 
+#include "platform/json.h"
+
 namespace onlineupload {
 namespace {
 
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
-                           text.front() == '\r'))
-    text.remove_prefix(1);
-  return text;
+// The error's code, or nothing when the answer is no Graph error.
+std::optional<int64_t> ErrorCode(const SessionAnswer& answer) {
+  if (answer.body == nullptr) return std::nullopt;
+  const std::optional<platform::JsonValue> json = platform::ParseJson(*answer.body);
+  return json ? json->IntegerAt("error.code") : std::nullopt;
 }
 
 }  // namespace
 
-std::optional<uint64_t> ScrapeJsonUnsigned(std::string_view text, std::string_view name) {
-  const std::string key = "\"" + std::string(name) + "\"";
-  for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
-    std::string_view rest = SkipBlanks(text.substr(at + key.size()));
-    if (!rest.starts_with(':')) continue;
-    rest = SkipBlanks(rest.substr(1));
-    if (rest.starts_with('"')) rest.remove_prefix(1);
-    size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-    if (const std::optional<uint64_t> value = ParseDecimal(rest.substr(0, digits))) return value;
-  }
-  return std::nullopt;
+std::optional<uint64_t> GraphFileOffset(const platform::JsonValue& answer) {
+  if (const std::optional<int64_t> number = answer.IntegerAt("file_offset"))
+    return *number >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(*number)) : std::nullopt;
+  const std::optional<std::string> text = answer.StringAt("file_offset");
+  return text ? ParseDecimal(*text) : std::nullopt;
 }
 
 SessionExchange GraphSessionDialect::Transfer(uint64_t offset, uint64_t, const std::string&) const {
@@ -42,9 +37,9 @@ SessionExchange GraphSessionDialect::OffsetQuery(uint64_t) const { return {"GET"
 SessionReply GraphSessionDialect::Interpret(const SessionAnswer& answer, uint64_t total) const {
   SessionReply reply;
   if (answer.status >= 300 || answer.body == nullptr) return reply;
-  const std::string& body = *answer.body;
-  const std::optional<uint64_t> offset = ScrapeJsonUnsigned(body, "file_offset");
-  if (body.find("\"h\"") != std::string::npos || (offset && *offset == total)) {
+  const std::optional<platform::JsonValue> json = platform::ParseJson(*answer.body);
+  const std::optional<uint64_t> offset = json ? GraphFileOffset(*json) : std::nullopt;
+  if ((json && json->StringAt("h")) || (offset && *offset == total)) {
     reply.kind = SessionReply::Kind::kComplete;
   } else if (offset) {
     reply.kind = SessionReply::Kind::kOffset;
@@ -57,10 +52,14 @@ SessionReply GraphSessionDialect::Interpret(const SessionAnswer& answer, uint64_
 
 bool GraphSessionDialect::TransientRefusal(const SessionAnswer& answer) const {
   if (answer.body == nullptr) return false;
-  const std::string& body = *answer.body;
-  if (body.find("\"is_transient\":true") != std::string::npos) return true;
-  const std::optional<uint64_t> code = ScrapeJsonUnsigned(body, "code");
+  const std::optional<platform::JsonValue> json = platform::ParseJson(*answer.body);
+  if (json && json->BoolAt("error.is_transient").value_or(false)) return true;
+  const std::optional<int64_t> code = ErrorCode(answer);
   return code && (*code == 1 || *code == 2 || *code == 4 || *code == 17 || *code == 32);
+}
+
+bool GraphSessionDialect::ExpiredRefusal(const SessionAnswer& answer) const {
+  return ErrorCode(answer) == int64_t{190};
 }
 
 }  // namespace onlineupload

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/session_dialect.h"
+#include "platform/json.h"
 
 namespace onlineupload {
 
@@ -14,10 +15,11 @@ class GraphSessionDialect : public SessionDialectRules {
   SessionReply Interpret(const SessionAnswer& answer, uint64_t total) const override;
   // An error whose code is transient (1, 2, or is_transient) or a rate limit (4, 17, 32).
   bool TransientRefusal(const SessionAnswer& answer) const override;
+  // Error code 190: the access token expired or was invalidated.
+  bool ExpiredRefusal(const SessionAnswer& answer) const override;
 };
 
-// The number a JSON member "name" holds (digits, or digits in quotes) in text; nullopt when
-// there is none.
-std::optional<uint64_t> ScrapeJsonUnsigned(std::string_view text, std::string_view name);
+// The session's offset in an answer: file_offset as a number, or as digits in a text.
+std::optional<uint64_t> GraphFileOffset(const platform::JsonValue& answer);
 
 }  // namespace onlineupload

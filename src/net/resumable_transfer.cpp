@@ -44,6 +44,7 @@ class ResumableTransfer::Run {
 
  private:
   int32_t Loop();
+  int32_t StartAfresh();
   // One request: the bytes from offset (carriesFile) or the offset query.
   Attempt Exchange(const SessionExchange& exchange);
   int32_t SendFileFrom(platform::HttpRequest& request);
@@ -88,6 +89,7 @@ int32_t ResumableTransfer::Run::Loop() {
   const RetryPolicy& policy = owner.policy;
   bool offsetKnown = true;
   bool restarted = false;
+  bool reauthorized = false;
   uint32_t failures = 0;
   for (;;) {
     const Attempt attempt =
@@ -112,9 +114,15 @@ int32_t ResumableTransfer::Run::Loop() {
       case SessionReply::Kind::kGone:
         if (restarted || !session.restart) return attempt.status;
         restarted = true;
-        if (const int32_t failed = session.restart(session.url); failed != kStatusOk) return failed;
-        offset = 0;
+        if (const int32_t failed = StartAfresh(); failed != kStatusOk) return failed;
         offsetKnown = true;
+        continue;
+      case SessionReply::Kind::kExpired:
+        if (reauthorized || !session.reauthorize) return attempt.status;
+        reauthorized = true;
+        if (const int32_t failed = session.reauthorize(session.headerLines); failed != kStatusOk)
+          return failed;
+        offsetKnown = false;
         continue;
       case SessionReply::Kind::kRetry:
       case SessionReply::Kind::kResync:
@@ -126,6 +134,12 @@ int32_t ResumableTransfer::Run::Loop() {
     if (!owner.wait(context, policy.WaitAfter(failures, reply.retryAfterMs)))
       return kStatusCancelled;
   }
+}
+
+// The service forgot the session: a new one, and the file from its first byte.
+int32_t ResumableTransfer::Run::StartAfresh() {
+  offset = 0;
+  return session.restart(session.url);
 }
 
 ResumableTransfer::Attempt ResumableTransfer::Run::Exchange(const SessionExchange& exchange) {

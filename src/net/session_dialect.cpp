@@ -55,6 +55,8 @@ SessionReply ClassifyAnswer(const SessionDialectRules& rules, const SessionAnswe
     reply.kind = SessionReply::Kind::kResync;
   } else if (status == 404 || status == 410) {
     reply.kind = SessionReply::Kind::kGone;
+  } else if (status == 401 || rules.ExpiredRefusal(answer)) {
+    reply.kind = SessionReply::Kind::kExpired;
   }
   return reply;
 }

@@ -42,15 +42,18 @@ class SessionDialectRules {
   // The meaning of a 2xx or 3xx answer to either request; other statuses have the meaning
   // every dialect shares (ClassifyCommonStatus) unless TransientRefusal says otherwise.
   virtual SessionReply Interpret(const SessionAnswer& answer, uint64_t total) const = 0;
-  // A 4xx other than 404, 408, 409, 410 and 429 that this service means as "try later".
+  // A 4xx other than 401, 404, 408, 409, 410 and 429 that this service means as "try later".
   virtual bool TransientRefusal(const SessionAnswer& answer) const = 0;
+  // A 4xx other than 401 that this service means as "the credentials expired".
+  virtual bool ExpiredRefusal(const SessionAnswer&) const { return false; }
 };
 
 std::unique_ptr<SessionDialectRules> MakeSessionDialect(SessionDialect dialect);
 
 // What an answer means for every dialect: 5xx, 408 and 429 are passing (honouring a
-// Retry-After in seconds), 409 a wrong offset, 404 and 410 a session gone, the other 4xx a
-// refusal (or passing when the dialect says so); 2xx and 3xx are the dialect's to read.
+// Retry-After in seconds), 409 a wrong offset, 404 and 410 a session gone, 401 expired
+// credentials, the other 4xx a refusal (or passing when the dialect says so); 2xx and 3xx are
+// the dialect's to read.
 SessionReply ClassifyAnswer(const SessionDialectRules& rules, const SessionAnswer& answer,
                             uint64_t total);
 

@@ -14,6 +14,7 @@ struct SessionReply {
     kRetry,     // a passing failure: ask for the offset after a wait
     kResync,    // the offset sent was not the session's: ask for it at once
     kGone,      // the session is no more; a new one starts from the first byte
+    kExpired,   // 401: the credentials expired; fresh ones, then ask for the offset
     kRefused,   // the service refused: the upload ends with this answer
   };
   Kind kind = Kind::kRefused;

@@ -26,6 +26,10 @@ struct UploadSession {
   // Called when the service says the session is gone: sets url to a new session's address and
   // returns 0, or returns the failure that ends the upload. Unset: the upload ends there.
   std::function<int32_t(std::string& url)> restart;
+  // Called when the service refuses the credentials as expired (401): replaces the header lines
+  // that carry them (after a token refresh) and returns 0, or returns the failure that ends the
+  // upload. Unset, or refused a second time: the upload ends with the 401.
+  std::function<int32_t(std::vector<std::string>& headerLines)> reauthorize;
 };
 
 }  // namespace onlineupload

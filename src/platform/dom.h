@@ -42,7 +42,10 @@ class DomDocument {
 
   // Replaces the content with the parsed text; false (content empty) when it is not a well-formed
   // document: exactly one root element, only markup around it, no attribute named twice in an
-  // element, every '&' a predefined entity or a character reference.
+  // element, every '&' a predefined entity or a character reference, no control character but
+  // tab, line feed and carriage return, every prefix bound by a namespace declaration in scope,
+  // no "]]>" in text, "<" in an attribute value or "--" in a comment, and a declaration only at
+  // the very start.
   // Nodes taken before keep the tree they came from.
   bool Load(std::u16string_view text);
   // Replaces the content with one processing instruction and returns it.

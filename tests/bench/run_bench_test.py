@@ -33,7 +33,8 @@ class RunBenchTest(unittest.TestCase):
         report.table(*run_bench.throughput_tables({size: runs}))
         terminal = report.terminal_lines()
         self.assertLessEqual(max(len(line) for line in terminal), 100, "\n".join(terminal))
-        self.assertTrue(any("1.24 (1.22–1.25)×" in line for line in terminal), terminal)
+        self.assertTrue(any("634" in line and "1.24 (1.22–1.25)×" in line for line in terminal),
+                        terminal)
         markdown = report.markdown_lines()
         self.assertEqual(markdown[1].count("|"), 13)
         self.assertIn("| 512 MiB | 634 (597–671) | 512 (488–537) | 741 (716–767) |", markdown[3])

@@ -1,8 +1,9 @@
 #!/bin/sh
 # smoke_test.sh - the benchmark's programs work together: the sink starts, the library's bench
 # host signs in two Facebook uploaders and uploads a 1 MiB file with both at once, then one Vimeo
-# uploader over HTTP; the minimal client uploads the same file over HTTP and, under the measuring
-# program, over HTTPS. No figures are judged here.
+# uploader over HTTP; the resumable engine sends it once to an upload session; the minimal client
+# uploads the same file over HTTP and, under the measuring program, over HTTPS. No figures are
+# judged here.
 set -eu
 bench=$1
 work=$(mktemp -d)
@@ -26,10 +27,15 @@ out=$(ONLINEUPLOAD_CONNECT_TO=$(setting ONLINEUPLOAD_CONNECT_TO) \
   ONLINEUPLOAD_CA_BUNDLE=$(setting ONLINEUPLOAD_CA_BUNDLE) \
   "$bench/onlineupload-bench-host" --file "$work/one.bin" --service vimeo)
 echo "$out" | grep -q 'ok=1$' || { echo "Vimeo host: $out"; exit 1; }
+out=$(ONLINEUPLOAD_CONNECT_TO=$(setting ONLINEUPLOAD_CONNECT_TO) \
+  ONLINEUPLOAD_CA_BUNDLE=$(setting ONLINEUPLOAD_CA_BUNDLE) \
+  "$bench/onlineupload-bench-resumable" --file "$work/one.bin" \
+  --url "https://graph-video.facebook.com/upload/resumable?upload_id=bench")
+echo "$out" | grep -q 'ok=1$' || { echo "resumable client: $out"; exit 1; }
 "$bench/onlineupload-bench-ceiling" "$work/one.bin" "$(setting PLAIN_PORT)" - ||
   { echo "the minimal client over HTTP failed"; exit 1; }
 
 "$bench/onlineupload-bench-measure" "$work/figures" "$bench/onlineupload-bench-ceiling" \
   "$work/one.bin" "$(setting SINK_PORT)" "$(setting ONLINEUPLOAD_CA_BUNDLE)"
 grep -q 'maxrss_kib=[1-9]' "$work/figures" || { echo "no figures: $(cat "$work/figures")"; exit 1; }
-echo "bench smoke: three uploads through the library, two by the minimal client, figures measured"
+echo "bench smoke: four uploads through the library, two by the minimal client, figures measured"

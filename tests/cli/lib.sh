@@ -21,7 +21,7 @@ fail() {
 start_sandbox() {
   "$cli" sandbox >"$work/sandbox.out" 2>"$work/sandbox.err" &
   sandbox_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     grep -q '^# dashboard: ' "$work/sandbox.out" 2>/dev/null && break
     sleep 0.1
   done
@@ -61,7 +61,7 @@ sign_in() {
   "$cli" login "$1" <"$work/in" >"$work/out" 2>"$work/err" &
   pid=$!
   exec 3>"$work/in"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     grep -q "https://$2/" "$work/err" && break
     sleep 0.1
   done
@@ -101,7 +101,7 @@ start_tour_sandbox() {
   } >"$work/terminal1.sh"
   grep -q '^onlineupload sandbox' "$work/terminal1.sh" || fail "the tour starts no sandbox"
   cli=$cli work=$work sh "$work/terminal1.sh" >/dev/null 2>"$work/sandbox.err" &
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     grep -q '^# dashboard: ' "$work/sandbox.env" 2>/dev/null && break
     sleep 0.1
   done

@@ -74,7 +74,7 @@ class VimeoNonceReplayTest : public onlineupload::testing::SandboxTest {
 bool IsOk(const std::string& rsp) { return rsp.find("stat=\"ok\"") != std::string::npos; }
 bool IsReusedNonce(const std::string& rsp) {
   return rsp.find("stat=\"fail\"") != std::string::npos &&
-         rsp.find("<err code=\"303\"") != std::string::npos;
+         rsp.find("<err code=\"304\"") != std::string::npos;
 }
 
 TEST_F(VimeoNonceReplayTest, OneSignedRequestSentAtOnceFromManyConnectionsIsAnsweredOnce) {

@@ -21,17 +21,11 @@ namespace {
 
 using platform::HttpRequest;
 using platform::HttpSession;
+using testing::Answer;
 using testing::LocalServers;
 using testing::ScopedEnvironment;
 
 constexpr char kHost[] = "upload.test";
-
-sandbox::Response Answer(int status, std::string body) {
-  sandbox::Response response;
-  response.status = status;
-  response.body = std::move(body);
-  return response;
-}
 
 // A loopback TCP socket bound to an ephemeral port, listening or not.
 class LoopbackSocket {

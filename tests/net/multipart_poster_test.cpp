@@ -1,5 +1,7 @@
 // multipart_poster_test.cpp - the streaming multipart POST against local HTTP and HTTPS servers:
 // exact body bytes, file notifications, cancellation, failures and the carried-over rate.
+#include "net/multipart_poster.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "base/status.h"
-#include "net/multipart_poster.h"
 #include "net/post_context.h"
 #include "net/upload_request.h"
 #include "platform/codepage.h"
@@ -133,8 +134,9 @@ TEST_P(PosterTest, FormFieldsOnlyOrNothingSendsJustTheClosingLine) {
   std::vector<sandbox::Request> recorded = servers.Requests();
   ASSERT_EQ(recorded.size(), 2u);
   const std::string b0 = BoundaryOf(recorded[0]);
-  EXPECT_EQ(recorded[0].body, "--" + b0 + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" +
-                                  b0 + "--\r\n");
+  EXPECT_EQ(
+      recorded[0].body,
+      "--" + b0 + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" + b0 + "--\r\n");
   EXPECT_EQ(recorded[1].body, "--" + BoundaryOf(recorded[1]) + "--\r\n");
   EXPECT_EQ(sink.CancelQuestions(), 0);
   for (const std::string& e : sink.Events()) EXPECT_NE(e, "file-begin");
@@ -171,7 +173,8 @@ TEST_P(PosterTest, CancellingAtTheFirstQuestionSendsNothingOfTheFile) {
   EXPECT_EQ(sink.FileEndResults(), std::vector<int32_t>{static_cast<int32_t>(0x80040301u)});
   EXPECT_EQ(sink.Progress().size(), 1u);
 
-  sandbox::HttpServer& server = std::u16string(GetParam()) == u"http://" ? servers.Plain() : servers.Tls();
+  sandbox::HttpServer& server =
+      std::u16string(GetParam()) == u"http://" ? servers.Plain() : servers.Tls();
   ASSERT_TRUE(server.WaitForRequests(1, 5000)) << "the part header went out before the question";
   const sandbox::Request seen = server.Requests().at(0);
   EXPECT_FALSE(seen.bodyComplete);
@@ -470,8 +473,9 @@ namespace onlineupload {
 namespace {
 
 // A peer that takes the body at 8 MB/s makes the upload span many half-second ticks: every report
-// between the first and last of a file estimates from the file's average rate so far, the time left
-// falls, and the next file starts from the rate the previous one ended with.
+// between the first and last of a file estimates from the file's own average rate so far (the
+// second file's too, not the upload's), the time left falls, and the next file starts from the
+// rate the previous one ended with.
 TEST(PosterProgressTest, ReportsOverSeveralTicksAgainstAThrottledPeer) {
   constexpr uint32_t kFirst = 28000003, kSecond = 6000017, kTotal = kFirst + kSecond;
   TemporaryDirectory files;
@@ -515,6 +519,8 @@ TEST(PosterProgressTest, ReportsOverSeveralTicksAgainstAThrottledPeer) {
       EXPECT_LE(r.fileBytesSent, r.fileSize);
       EXPECT_EQ(r.totalBytes, kTotal);
       ASSERT_GT(r.bytesPerTick, 0u);
+      // The average over this file's own bytes, a tick or more after its first block.
+      EXPECT_LE(r.bytesPerTick, r.fileBytesSent);
       EXPECT_EQ(r.fileTicksLeft, (r.fileSize - r.fileBytesSent) / r.bytesPerTick);
       EXPECT_EQ(r.totalTicksLeft, (r.totalBytes - r.totalBytesSent) / r.bytesPerTick);
     }

@@ -54,10 +54,12 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
  protected:
   ResumableTransferTest()
       : servers({SessionEndpoints::kHost}),
-        endpoints(files.Path() + "/sessions"),
+        store(files.Path() + "/sessions"),
+        endpoints(store),
         content(testing::RandomContent(kFileSize, 21)) {
     servers.SetHandler([this](const sandbox::Request& request) {
       if (busyAnswers.fetch_sub(1) > 0) return BusyAnswer();
+      if (!movedTo.empty() && movedAnswers.fetch_sub(1) > 0) return MovedAnswer(movedTo);
       return endpoints.Handle(request);
     });
     session.dialect = GetParam();
@@ -116,9 +118,20 @@ class ResumableTransferTest : public ::testing::TestWithParam<SessionDialect> {
     return response;
   }
 
+  // Google's 308 naming a new address for the session.
+  static sandbox::Response MovedAnswer(const std::string& url) {
+    sandbox::Response response;
+    response.status = 308;
+    response.headers.push_back({"Location", url});
+    return response;
+  }
+
   std::atomic<int> busyAnswers{0};  // answered before the session's own answers
+  std::atomic<int> movedAnswers{0};
+  std::string movedTo;
   testing::TemporaryDirectory files;
   testing::LocalServers servers;
+  sandbox::UploadSessionStore store;
   SessionEndpoints endpoints;
   std::string content;
   UploadSession session;
@@ -267,6 +280,37 @@ TEST_P(ResumableTransferTest, StartsAGoneSessionAfreshOnce) {
   EXPECT_EQ(restarts, 2);
 }
 
+TEST_P(ResumableTransferTest, ExpiredCredentialsAreRenewedOnceAndTheUploadGoesOn) {
+  session.headerLines = {"Authorization: Bearer old"};
+  int renewals = 0;
+  session.reauthorize = [&renewals](std::vector<std::string>& lines) {
+    ++renewals;
+    lines = {"Authorization: Bearer new"};
+    return kStatusOk;
+  };
+  // The Graph API says so with its error code 190, whatever the status.
+  InjectTransferFault(GetParam() == SessionDialect::kGraph
+                          ? StatusFault(400, R"({"error":{"type":"OAuthException","code":190}})")
+                          : StatusFault(401));
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(renewals, 1);
+  EXPECT_EQ(Stored(), content);
+  EXPECT_TRUE(waits.empty());
+  const auto requests = servers.Tls().Requests();
+  ASSERT_EQ(requests.size(), 3u);  // refused, the offset asked with the new token, the file
+  EXPECT_EQ(*requests[0].Find("Authorization"), "Bearer old");
+  EXPECT_EQ(*requests[1].Find("Authorization"), "Bearer new");
+  EXPECT_EQ(*requests[2].Find("Authorization"), "Bearer new");
+
+  // Refused again after the renewal: the upload ends with the 401.
+  session.url = endpoints.NewSession(GetParam(), kFileSize);
+  InjectTransferFault(StatusFault(401), 2);
+  renewals = 0;
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(outcome[1], 401);
+  EXPECT_EQ(renewals, 1);
+}
+
 TEST_P(ResumableTransferTest, CancelEndsTheTransferWithinOneBlock) {
   sink.CancelAtQuestion(2);  // the first question after a block
   EXPECT_EQ(SendQuickly(), kStatusCancelled);
@@ -315,6 +359,25 @@ TEST_P(ResumableTransferTest, ReleaseAbandonsABackOffWaitAtOnce) {
   EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{kStatusCancelled});
   EXPECT_EQ(RequestCount(), 1u);
 }
+
+class GoogleSessionTest : public ResumableTransferTest {};
+
+TEST_P(GoogleSessionTest, A308WithLocationMovesTheSessionThere) {
+  movedTo = endpoints.NewSession(SessionDialect::kGoogle, kFileSize);
+  const std::string first = session.url;
+  movedAnswers = 1;
+  EXPECT_EQ(SendQuickly(), kStatusOk);
+  EXPECT_EQ(session.url, movedTo);
+  const auto moved = endpoints.Store().Find(SessionEndpoints::IdOf(movedTo));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(testing::FileContent(moved->filePath), content);
+  EXPECT_EQ(endpoints.Store().Find(SessionEndpoints::IdOf(first))->offset, 0u);
+  const auto requests = servers.Tls().Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ("https://" + std::string(SessionEndpoints::kHost) + requests.back().path, movedTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Google, GoogleSessionTest, ::testing::Values(SessionDialect::kGoogle));
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ResumableTransferTest,
                          ::testing::Values(SessionDialect::kGoogle, SessionDialect::kTus,

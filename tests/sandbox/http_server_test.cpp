@@ -1,6 +1,5 @@
 // http_server_test.cpp - the sandbox's HTTP server: exact recording, framing, keep-alive, faults,
 // TLS certificates, driven by a raw socket client.
-#include "sandbox/expected_hosts.h"
 #include "sandbox/server/http_server.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "raw_client.h"
+#include "sandbox/expected_hosts.h"
 #include "sandbox/server/body_file.h"
 #include "sandbox/temporary_directory.h"
 
@@ -209,6 +212,34 @@ TEST_F(HttpServerTest, ShortBodyFollowedByHalfCloseIsRecordedIncomplete) {
   EXPECT_EQ(recorded[0].body, "0123456789");
 }
 
+// A request head of 128 KiB, its blank line included, is taken; one byte more is refused, whether
+// the bytes come at once or in two parts.
+TEST_F(HttpServerTest, RequestHeadsUpTo128KiBAreTakenLongerOnesAnswered431) {
+  struct Case {
+    size_t headBytes;
+    size_t firstPart;  // sent, then a pause, then the rest; 0: all at once
+    int status;
+  };
+  const Case cases[] = {{128 * 1024, 0, 200},
+                        {128 * 1024, 90 * 1024, 200},
+                        {128 * 1024 + 1, 0, 431},
+                        {128 * 1024 + 1, 90 * 1024, 431}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.headBytes << " bytes, first part " << c.firstPart);
+    const std::string start = "GET /h HTTP/1.1\r\nHost: a\r\nX-Pad: ";
+    const std::string head = start + std::string(c.headBytes - start.size() - 4, 'p') + "\r\n\r\n";
+    ASSERT_EQ(head.size(), c.headBytes);
+    const auto client = RawClient::Connect(server.Port());
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->Send(std::string_view(head).substr(0, c.firstPart)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.firstPart != 0 ? 50 : 0));
+    ASSERT_TRUE(client->Send(std::string_view(head).substr(c.firstPart)));
+    const auto response = client->ReadResponse();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+  }
+}
+
 TEST(HttpServerBodyLimit, KeepsOnlyTheStartOfLargeBodiesButCountsAll) {
   HttpServer::Options options;
   options.bodyLimit = 4;
@@ -356,22 +387,47 @@ TEST_F(HttpServerTest, DropFaultClosesAfterThatManyBodyBytes) {
   EXPECT_FALSE(r.bodyComplete);
 }
 
-TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
-  HttpServer server{HttpServer::Options{}};
-  server.SetHandler(Echo);
-  ASSERT_TRUE(server.Start());
+// A started server that answers with Echo.
+std::unique_ptr<HttpServer> EchoServer(const HttpServer::Options& options) {
+  auto server = std::make_unique<HttpServer>(options);
+  server->SetHandler(Echo);
+  EXPECT_TRUE(server->Start());
+  return server;
+}
+
+// A client whose upload the server stalls after two body bytes: recorded, never answered.
+std::unique_ptr<RawClient> StalledClient(HttpServer& server) {
   Fault fault;
   fault.kind = Fault::Kind::kStall;
   fault.bytes = 2;
   server.InjectFault("/upload", fault);
-  const auto client = RawClient::Connect(server.Port());
+  auto client = RawClient::Connect(server.Port());
+  EXPECT_TRUE(client && client->Send(kUpload));
+  EXPECT_TRUE(server.WaitForRequests(1, 3000));
+  EXPECT_TRUE(client && !client->ReadResponse(300));
+  return client;
+}
+
+TEST(HttpServerStall, StallNeverAnswersAndStopStillReturns) {
+  HttpServer server{HttpServer::Options{}};
+  server.SetHandler(Echo);
+  ASSERT_TRUE(server.Start());
+  const auto client = StalledClient(server);
   ASSERT_TRUE(client);
-  ASSERT_TRUE(client->Send(kUpload));
-  ASSERT_TRUE(server.WaitForRequests(1, 3000));
   EXPECT_EQ(server.Requests()[0].bodyLength, 2u);
-  EXPECT_FALSE(client->ReadResponse(300));
   server.Stop();  // must not hang on the stalled connection
   EXPECT_TRUE(client->ClosedWithin(3000));
+}
+
+// A stalled connection whose client gave up and closed ends, so its place goes to the next one.
+TEST(HttpServerStall, AStallEndsWhenTheClientClosesAndFreesItsPlace) {
+  HttpServer::Options options;
+  options.maxConnections = 1;
+  const auto server = EchoServer(options);
+  ASSERT_TRUE(StalledClient(*server));  // closed again at once
+  const auto next = ExchangeOnce(server->Port(), "GET /next HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->body, "GET /next ");
 }
 
 TEST_F(HttpServerTest, DelayFaultAnswersNormallyButLater) {
@@ -399,6 +455,135 @@ TEST(HttpServerStop, UnblocksIdleConnectionsAndRefusesNewOnes) {
   server.Stop();
   EXPECT_TRUE(idle->ClosedWithin(3000));
   EXPECT_FALSE(RawClient::Connect(port));
+}
+
+// Starts serving threads like std::thread, except that the first `failures` starts and any start
+// while `limit` of them live throw as std::thread does at a process limit; counts the most that
+// lived at once.
+class LimitedThreads {
+ public:
+  explicit LimitedThreads(int limit, int failures = 0) : limit(limit), failures(failures) {}
+  std::function<std::thread(std::function<void()>)> Starter() {
+    return [this](std::function<void()> serve) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (failures > 0 || live >= limit) {
+        failures = std::max(failures - 1, 0);
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      most = std::max(most, ++live);
+      return std::thread([this, serve = std::move(serve)] {
+        serve();
+        std::lock_guard<std::mutex> lock(mutex);
+        --live;
+      });
+    };
+  }
+  int Most() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return most;
+  }
+
+ private:
+  std::mutex mutex;
+  const int limit;
+  int failures;
+  int live = 0;
+  int most = 0;
+};
+
+// Silence closes a connection after the time-out, whatever part of a request it is in; a peer that
+// keeps sending, however slowly, is not cut.
+TEST(HttpServerIdleTimeOut, ASilentConnectionIsClosedASlowOneIsNot) {
+  HttpServer::Options options;
+  options.idleTimeoutMs = 300;
+  const auto server = EchoServer(options);
+  struct Case {
+    const char* sent;
+    int status;  // 0: closed without an answer
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"GET / HTTP/1.1\r\nHost: a\r\n\r\n", 0},  // answered, then idle between requests
+      {"GET / HTTP/1.1\r\nHo", 408},
+      {"POST /up HTTP/1.1\r\nHost: a\r\nContent-Length: 9\r\n\r\nabc", 408},
+      {"POST /up HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", 408},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    const auto client = RawClient::Connect(server->Port());
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->Send(c.sent));
+    if (std::string_view(c.sent).ends_with("\r\n\r\n")) {
+      ASSERT_TRUE(client->ReadResponse());
+    }
+    EXPECT_FALSE(client->ClosedWithin(150));
+    if (c.status != 0) {
+      const auto answer = client->ReadResponse(3000);
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->status, c.status);
+    }
+    EXPECT_TRUE(client->ClosedWithin(3000));
+  }
+  const auto slow = RawClient::Connect(server->Port());
+  ASSERT_TRUE(slow);
+  ASSERT_TRUE(slow->Send("POST /up HTTP/1.1\r\nHost: a\r\nContent-Length: 8\r\n\r\n"));
+  for (char c : std::string("01234567")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(slow->Send(std::string(1, c)));
+  }
+  const auto answer = slow->ReadResponse();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "POST /up 01234567");
+}
+
+// Idle connections that fill every place (the cap, or the threads a process limit allows) do not
+// keep a client with a request waiting: the one idle the longest gives its place up, long before
+// the idle time-out. No more threads than the cap ever run.
+TEST(HttpServerConnectionCap, ManyIdleConnectionsDoNotStopServiceForARealClient) {
+  struct Case {
+    unsigned cap;
+    int threadLimit;
+  };
+  for (const Case& c : {Case{4, 100}, Case{100, 6}}) {
+    SCOPED_TRACE(::testing::Message() << "cap " << c.cap << ", thread limit " << c.threadLimit);
+    LimitedThreads threads(c.threadLimit);
+    HttpServer::Options options;
+    options.maxConnections = c.cap;
+    options.startThread = threads.Starter();
+    const auto server = EchoServer(options);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 12; ++i) {
+      idle.push_back(RawClient::Connect(server->Port()));
+      ASSERT_TRUE(idle.back());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto start = std::chrono::steady_clock::now();
+    const auto response =
+        ExchangeOnce(server->Port(), "GET /real HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "GET /real ");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LE(threads.Most(), static_cast<int>(std::min<unsigned>(c.cap, c.threadLimit)));
+  }
+}
+
+// A connection for which no thread can be made is closed unanswered; the server goes on and
+// answers the next one.
+TEST(HttpServerThreadStart, AFailedThreadStartLeavesTheServerRunning) {
+  LimitedThreads threads(8, 3);
+  HttpServer::Options options;
+  options.startThread = threads.Starter();
+  const auto server = EchoServer(options);
+  for (int i = 0; i < 3; ++i) {
+    const auto refused = RawClient::Connect(server->Port());
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(refused->Send("GET /refused HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_TRUE(refused->ClosedWithin(3000));
+  }
+  const auto response = ExchangeOnce(server->Port(), "GET /served HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->body, "GET /served ");
+  EXPECT_TRUE(server->Requests().size() == 1 && server->Requests()[0].path == "/served");
 }
 
 // TLS
@@ -439,6 +624,28 @@ TEST(TestCertificates, ServerCertificateNamesEveryHostAndChainsToTheCa) {
   X509_STORE_free(store);
   X509_free(server);
   X509_free(ca);
+}
+
+// The files are named after the CA, "-ca" said once, the server's beside it.
+TEST(TestCertificates, FilesAreNamedAfterTheCaOnce) {
+  struct Case {
+    const char* caName;
+    const char* stem;
+  };
+  const Case cases[] = {{"onlineupload sandbox CA", "onlineupload-sandbox"},
+                        {"another CA", "another"},
+                        {"Test Root", "test-root"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caName);
+    TemporaryDirectory directory;
+    const auto certificates = TestCertificates::Generate(directory.Path(), {"a.test"}, c.caName);
+    ASSERT_TRUE(certificates);
+    const std::string stem = directory.Path() + "/" + c.stem;
+    EXPECT_EQ(certificates->CaFile(), stem + "-ca.pem");
+    EXPECT_EQ(certificates->CertificateFile(), stem + "-server.pem");
+    EXPECT_EQ(certificates->KeyFile(), stem + "-server-key.pem");
+    EXPECT_TRUE(std::filesystem::is_regular_file(certificates->CaFile()));
+  }
 }
 
 class TlsServerTest : public ::testing::Test {
@@ -492,6 +699,30 @@ TEST_F(TlsServerTest, ClientsRejectOtherHostsAndOtherCas) {
       RawClient::ConnectTls(server->Port(), stranger->CaFile(), "www.facebook.com", &verify));
   EXPECT_EQ(verify, X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
   EXPECT_TRUE(server->Requests().empty());
+}
+
+// The time-out holds over TLS too: for a handshake that never starts and for a request cut short.
+TEST(TlsIdleTimeOut, AHandshakeNeverStartedAndAHalfRequestAreClosed) {
+  TemporaryDirectory directory;
+  const auto certificates = TestCertificates::Generate(directory.Path(), {"www.facebook.com"});
+  ASSERT_TRUE(certificates);
+  HttpServer::Options options;
+  options.tls = true;
+  options.certificateFile = certificates->CertificateFile();
+  options.keyFile = certificates->KeyFile();
+  options.idleTimeoutMs = 300;
+  const auto server = EchoServer(options);
+  const auto silent = RawClient::Connect(server->Port());
+  ASSERT_TRUE(silent);
+  EXPECT_TRUE(silent->ClosedWithin(3000));
+  const auto half =
+      RawClient::ConnectTls(server->Port(), certificates->CaFile(), "www.facebook.com");
+  ASSERT_TRUE(half);
+  ASSERT_TRUE(half->Send("GET / HTTP/1.1\r\nHo"));
+  const auto answer = half->ReadResponse(3000);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 408);
+  EXPECT_TRUE(half->ClosedWithin(3000));
 }
 
 TEST(TlsExpired, ExpiredServerCertificateIsRejected) {

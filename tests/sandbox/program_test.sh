@@ -1,19 +1,23 @@
 #!/bin/sh
 # program_test.sh - runs onlineupload-sandbox as a user would and reaches it with curl using the
 # two printed settings: every emulated host over HTTPS and HTTP, a consent page, a sign-in and a
-# chunked upload as a standard client sends them (Facebook and YouTube), 404s, and a clean stop
-# that removes the temporary data.
+# chunked upload as a standard client sends them (Facebook and YouTube), 404s, the request log, a
+# clean stop that removes the temporary data, the serving limits and the cut as options.
 set -eu
 program=$1
 out=$(mktemp)
 err=$(mktemp)
 trap 'kill "$pid" 2>/dev/null || true; rm -f "$out" "$err"' EXIT
-"$program" >"$out" 2>"$err" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^export ONLINEUPLOAD_CA_BUNDLE=' "$out" 2>/dev/null && break
-  sleep 0.1
-done
+# Starts the program with the options given and waits for the end of what it prints.
+start() {
+  "$program" "$@" >"$out" 2>"$err" &
+  pid=$!
+  for _ in $(seq 1 100); do
+    grep -q '^# stop with Ctrl-C' "$out" 2>/dev/null && break
+    sleep 0.1
+  done
+}
+start
 connect_to=$(sed -n 's/^export ONLINEUPLOAD_CONNECT_TO=//p' "$out")
 ca=$(sed -n 's/^export ONLINEUPLOAD_CA_BUNDLE=//p' "$out")
 data=$(sed -n 's/^# HTTPS on .*, data in //p' "$out")
@@ -87,6 +91,9 @@ http_port=$(echo "$connect_to" | tr ',' '\n' | grep ':80:' | head -n 1 | cut -d:
 code=$(curl -s -o /dev/null -w '%{http_code}' -H 'Host: unknown.example' "http://127.0.0.1:$http_port/")
 [ "$code" = 404 ] || { echo "unknown host answered $code"; exit 1; }
 grep -q 'www.facebook.com/dialog/oauth' "$err" || { echo "requests are not logged"; cat "$err"; exit 1; }
+curl -s -o /dev/null "http://127.0.0.1:$http_port/"
+grep -q "^GET http://127.0.0.1:$http_port/ 200$" "$err" ||
+  { echo "the log line does not name the port addressed"; cat "$err"; exit 1; }
 
 key=$(sed -n 's/^# dailymotion: API key \([0-9a-f]*\),.*/\1/p' "$out")
 page=$(curl -s --cacert "$ca" $options \
@@ -96,4 +103,36 @@ echo "$page" | grep -q 'Allow' || { echo "no Dailymotion consent page for key '$
 kill -INT "$pid"
 wait "$pid"
 [ ! -e "$data" ] || { echo "data directory $data left behind"; exit 1; }
+
+# The serving limits are options: with --max-connections 2 taken by two silent connections a
+# client with a request is still answered (one of them gives its place up), and --idle-timeout 1
+# closes the other after about a second.
+start --idle-timeout 1 --max-connections 2
+http_port=$(sed -n 's/^# HTTPS on .*, HTTP on 127.0.0.1:\([0-9]*\),.*/\1/p' "$out")
+python3 - "$http_port" <<'EOF_PY' || { echo "an idle connection was not closed after --idle-timeout 1"; exit 1; }
+import socket, subprocess, sys, time
+port = int(sys.argv[1])
+idle = [socket.create_connection(("127.0.0.1", port)) for _ in range(2)]
+start = time.time()
+answered = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10",
+                           "http://127.0.0.1:%d/" % port], capture_output=True, text=True).stdout
+closed = True
+for connection in idle:
+    connection.settimeout(10)
+    closed = closed and connection.recv(1) == b""
+elapsed = time.time() - start
+sys.exit(0 if answered == "200" and closed and 0.8 < elapsed < 5 else 1)
+EOF_PY
+kill -INT "$pid"
+wait "$pid"
+
+# --cut-upload: the first request for the path loses its connection, the next is answered.
+start --cut-upload /cut/here:0
+http_port=$(sed -n 's/^# HTTPS on .*, HTTP on 127.0.0.1:\([0-9]*\),.*/\1/p' "$out")
+first=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$http_port/cut/here" || true)
+second=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$http_port/cut/here" || true)
+[ "$first" = 000 ] && [ "$second" = 404 ] ||
+  { echo "--cut-upload: first answer $first, second $second"; exit 1; }
+kill -INT "$pid"
+wait "$pid"
 echo "sandbox program: $(echo "$hosts" | wc -l) hosts over HTTPS and HTTP, consent page, YouTube sign-in and upload with curl, clean stop"

@@ -42,4 +42,13 @@ for target in https://example.com/ http://example.com/ https://graph.facebook.co
 done
 code=$(curl -s -o /dev/null -w '%{http_code}' "http://$proxy/relative" || true)
 [ "$code" = 400 ] || { echo "an origin-form request to the proxy answered $code"; exit 1; }
-echo "proxy: emulated hosts reached by name, others refused"
+# A request head is taken up to the listeners' 128 KiB, through the proxy as without it.
+pad=$(mktemp)
+trap 'kill "$pid" 2>/dev/null || true; rm -f "$out" "$err" "$pad"' EXIT
+printf 'X-Pad: %s\n' "$(head -c 70000 /dev/zero | tr '\0' p)" >"$pad"
+code=$(status -H "@$pad" http://www.facebook.com/no/such/path)
+[ "$code" = 404 ] || { echo "a 70 KB request head through the proxy answered $code"; exit 1; }
+printf 'X-Pad2: %s\n' "$(head -c 70000 /dev/zero | tr '\0' q)" >>"$pad"
+code=$(status -H "@$pad" http://www.facebook.com/no/such/path || true)
+[ "$code" = 431 ] || { echo "a 140 KB request head through the proxy answered $code"; exit 1; }
+echo "proxy: emulated hosts reached by name, others refused, request heads up to 128 KiB"

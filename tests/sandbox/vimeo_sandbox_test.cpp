@@ -197,24 +197,26 @@ TEST_F(VimeoSandboxTest, StandardClientsMaySendTheParametersInHeaderQueryOrBody)
   }
 }
 
+// Each refusal carries the API's documented error code: 301 unknown consumer, 302 unknown or
+// expired token, 303 bad signature, 304 reused nonce or stale timestamp, 307 missing parameter.
 TEST_F(VimeoSandboxTest, AlteredReplayedStaleOrUnknownRequestsAreRefused) {
   const Credentials credentials = AccessToken();
   const std::string request =
       Signed("GET", "/api/rest/v2/", {{"method", "vimeo.videos.upload.getQuota"}}, credentials,
              Now(), "abc123");
   ASSERT_TRUE(IsOk(Http(request)->body));
-  EXPECT_TRUE(FailsWith(Http(request)->body, 303)) << "the same nonce, token and timestamp again";
+  EXPECT_TRUE(FailsWith(Http(request)->body, 304)) << "the same nonce, token and timestamp again";
 
   std::string altered = request;
   altered.replace(altered.find("getQuota"), 8, "getTicket");
-  EXPECT_TRUE(FailsWith(Http(altered)->body, 96)) << "one parameter changed after signing";
+  EXPECT_TRUE(FailsWith(Http(altered)->body, 303)) << "one parameter changed after signing";
 
   EXPECT_TRUE(FailsWith(Quota(credentials, Now() - 310, "old"), 304));
   EXPECT_TRUE(FailsWith(Quota(credentials, Now() + 310, "future"), 304));
   EXPECT_TRUE(IsOk(Quota(credentials, Now() - 290, "late but inside the window")));
 
-  EXPECT_TRUE(FailsWith(Quota({"unknown-token", credentials.tokenSecret}, Now(), "n1"), 98));
-  EXPECT_TRUE(FailsWith(Quota({credentials.token, "wrong secret"}, Now(), "n2"), 96));
+  EXPECT_TRUE(FailsWith(Quota({"unknown-token", credentials.tokenSecret}, Now(), "n1"), 302));
+  EXPECT_TRUE(FailsWith(Quota({credentials.token, "wrong secret"}, Now(), "n2"), 303));
   const auto stranger =
       Http(Signed("GET", "/api/rest/v2/", {{"method", "vimeo.videos.upload.getQuota"}}, credentials,
                   Now(), "n3", Placement::kHeader, "0123456789abcdef0123456789abcdef"));
@@ -244,7 +246,7 @@ TEST_F(VimeoSandboxTest, TheUploadersRecordedCallSentAgainIsRefused) {
 
   const std::vector<Request> calls = Sandbox().RequestsTo("vimeo.com");
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_TRUE(FailsWith(Http(calls[2].raw)->body, 303));
+  EXPECT_TRUE(FailsWith(Http(calls[2].raw)->body, 304));
   const auto exchange = Https(calls[1].raw);
   ASSERT_TRUE(exchange);
   EXPECT_EQ(exchange->status, 401);
@@ -383,7 +385,7 @@ TEST_F(VimeoSandboxTest, UploadsNeedTheirTicketAWholeStrictBodyAndTheRightPart) 
       call({{"method", "vimeo.videos.setPrivacy"}, {"privacy", "secret"}, {"video_id", id}}), 308));
   EXPECT_TRUE(
       FailsWith(call({{"method", "vimeo.videos.setTitle"}, {"title", "x"}, {"video_id", "1"}}), 1));
-  EXPECT_TRUE(FailsWith(call({{"method", "vimeo.videos.delete"}, {"video_id", id}}), 900));
+  EXPECT_TRUE(FailsWith(call({{"method", "vimeo.videos.delete"}, {"video_id", id}}), 112));
 
   const auto json = Http("GET /videos.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   EXPECT_NE(json->body.find("\"title\":\"A <b> & \\\"c\\\"\""), std::string::npos) << json->body;
@@ -396,11 +398,115 @@ TEST_F(VimeoSandboxTest, UploadsNeedTheirTicketAWholeStrictBodyAndTheRightPart) 
   EXPECT_NE(dashboard->body.find("http://vimeo.com/" + id), std::string::npos);
 }
 
+// format=json gets the same answers in the API's JSON form (attributes as string members), errors
+// included; format=xml or none gets rsp XML; any other format is refused.
+TEST_F(VimeoSandboxTest, AnswersInJsonWhenAskedWithFormatJson) {
+  const Credentials credentials = AccessToken();
+  const Credentials unknown{"unknown-token", credentials.tokenSecret};
+  struct Case {
+    const char* format;  // empty: no format parameter
+    bool knownToken;
+    std::string contentType;
+    std::string body;  // the whole body, or its start for XML
+  };
+  const Case cases[] = {
+      {"json", true, "application/json",
+       "{\"generated_in\":\"0.0123\",\"stat\":\"ok\",\"user\":{\"id\":\"" + kDemoUserId +
+           "\",\"is_plus\":\"0\",\"upload_space\":{\"free\":\"524288000\",\"max\":"
+           "\"524288000\",\"resets\":\"6\",\"used\":\"0\"}}}"},
+      {"json", false, "application/json",
+       "{\"generated_in\":\"0.0123\",\"stat\":\"fail\",\"err\":{\"code\":\"302\",\"expl\":"
+       "\"The oauth_token passed was either not valid or has expired.\",\"msg\":\"Invalid / "
+       "expired token\"}}"},
+      {"xml", true, "text/xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rsp generated_in="},
+      {"", true, "text/xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rsp generated_in="},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "format " << c.format << ", token known " << c.knownToken);
+    std::vector<std::pair<std::string, std::string>> api;
+    if (*c.format != '\0') api.push_back({"format", c.format});
+    api.push_back({"method", "vimeo.videos.upload.getQuota"});
+    const auto answer =
+        Http(Signed("GET", "/api/rest/v2/", api, c.knownToken ? credentials : unknown, Now(),
+                    "f" + std::to_string(++n)));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    ASSERT_NE(answer->Header("Content-Type"), nullptr);
+    EXPECT_EQ(answer->Header("Content-Type")->rfind(c.contentType, 0), 0u);
+    if (c.contentType == "application/json") {
+      EXPECT_EQ(answer->body, c.body);
+    } else {
+      EXPECT_EQ(answer->body.rfind(c.body, 0), 0u) << answer->body;
+      EXPECT_TRUE(IsOk(answer->body)) << answer->body;
+    }
+  }
+  const auto other = Http(Signed("GET", "/api/rest/v2/",
+                                 {{"format", "yaml"}, {"method", "vimeo.videos.upload.getQuota"}},
+                                 credentials, Now(), "f-other"));
+  EXPECT_TRUE(FailsWith(other->body, 111)) << other->body;
+}
+
+// getInfo tells a video's title, description, privacy, owner, tags and page to its owner, and to
+// anyone when anybody may watch it; another's private video is not found.
+TEST_F(VimeoSandboxTest, GetInfoDescribesAStoredVideo) {
+  const auto store = [&](const std::string& owner, const std::string& privacy) {
+    StoredVideo video;
+    video.service = "vimeo";
+    video.id = Sandbox().Store().NewNumericId(8);
+    video.accountId = owner;
+    video.title = "A <b> title";
+    video.description = "Words";
+    video.metadata["privacy"] = privacy;
+    video.metadata["tags"] = "one,two";
+    return Sandbox().Store().AddVideo(video, "VIDEO")->id;
+  };
+  const std::string own = store(kDemoUserId, "nobody");
+  const std::string othersPublic = store("9125503", "anybody");
+  const std::string othersPrivate = store("9125503", "nobody");
+  const Credentials credentials = AccessToken("read");
+  int n = 0;
+  const auto info = [&](const std::string& id, const std::string& format) {
+    return Http(Signed("GET", "/api/rest/v2/",
+                       {{"format", format}, {"method", "vimeo.videos.getInfo"}, {"video_id", id}},
+                       credentials, Now(), "i" + std::to_string(++n)))
+        ->body;
+  };
+  const std::string xml = info(own, "xml");
+  EXPECT_NE(xml.find("<video id=\"" + own +
+                     "\" is_transcoding=\"0\" privacy=\"nobody\"><title>A &lt;b&gt; title</title>"
+                     "<description>Words</description><upload_date>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<owner display_name=\"Demo User\" id=\"" + kDemoUserId +
+                     "\"/><tags><tag>one</tag><tag>two</tag></tags><urls><url type=\"video\">"
+                     "http://vimeo.com/" +
+                     own + "</url></urls></video>"),
+            std::string::npos)
+      << xml;
+  const std::string json = info(othersPublic, "json");
+  EXPECT_EQ(json.rfind("{\"generated_in\":\"0.0123\",\"stat\":\"ok\",\"video\":[{\"id\":\"" +
+                           othersPublic +
+                           "\",\"is_transcoding\":\"0\",\"privacy\":\"anybody\","
+                           "\"title\":\"A <b> title\",\"description\":\"Words\",",
+                       0),
+            0u)
+      << json;
+  EXPECT_NE(json.find("\"owner\":{\"display_name\":\"Plus Member\",\"id\":\"9125503\"},\"tags\":"
+                      "{\"tag\":[\"one\",\"two\"]},\"urls\":{\"url\":[{\"type\":\"video\","
+                      "\"_content\":\"http://vimeo.com/" +
+                      othersPublic + "\"}]}}]}"),
+            std::string::npos)
+      << json;
+  EXPECT_TRUE(FailsWith(info(othersPrivate, "xml"), 1));
+  EXPECT_TRUE(FailsWith(info("12345", "xml"), 1));
+}
+
 TEST_F(VimeoSandboxTest, UnknownApiPathsAnswerInRspXmlAndSitePathsInHtml) {
   const auto api = Http("GET /api/rest/v3/ HTTP/1.1\r\nHost: vimeo.com\r\n\r\n");
   ASSERT_TRUE(api);
   EXPECT_EQ(api->status, 404);
-  EXPECT_TRUE(FailsWith(api->body, 900)) << api->body;
+  EXPECT_TRUE(FailsWith(api->body, 112)) << api->body;
   const auto site = Http("GET /no/such/page HTTP/1.1\r\nHost: vimeo.com\r\n\r\n");
   EXPECT_EQ(site->status, 404);
   const auto video = Http("GET /12345 HTTP/1.1\r\nHost: vimeo.com\r\n\r\n");

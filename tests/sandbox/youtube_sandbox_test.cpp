@@ -382,6 +382,55 @@ TEST_F(YouTubeSandboxTest, TheProfileNeedsAValidTokenOverTls) {
                    "ResourceNotFoundException");
 }
 
+// alt=json gets the profile entry in GData's JSON form, with a token or by name; alt=atom or none
+// gets the Atom entry; another form is refused.
+TEST_F(YouTubeSandboxTest, TheProfileAnswersInGDataJsonWithAltJson) {
+  const std::string access = SignIn().first;
+  const std::string json =
+      "{\"version\":\"1.0\",\"encoding\":\"UTF-8\",\"entry\":{"
+      "\"xmlns\":\"http://www.w3.org/2005/Atom\",\"xmlns$media\":\"http://search.yahoo.com/mrss/\","
+      "\"xmlns$gd\":\"http://schemas.google.com/g/2005\","
+      "\"xmlns$yt\":\"http://gdata.youtube.com/schemas/2007\","
+      "\"id\":{\"$t\":\"tag:youtube.com,2008:user:UCx7Jm2QdV4pL9sKe3RtWb8A\"},"
+      "\"category\":[{\"scheme\":\"http://schemas.google.com/g/2005#kind\","
+      "\"term\":\"http://gdata.youtube.com/schemas/2007#userProfile\"}],"
+      "\"title\":{\"$t\":\"Demo User\"},"
+      "\"author\":[{\"name\":{\"$t\":\"demouser\"},"
+      "\"uri\":{\"$t\":\"http://gdata.youtube.com/feeds/api/users/demouser\"}}],"
+      "\"yt$maxUploadDuration\":{\"seconds\":\"900\"},"
+      "\"yt$username\":{\"$t\":\"demouser\",\"display\":\"Demo User\"}}}";
+  struct Case {
+    std::string target;
+    std::string contentType;  // empty: refused with 400
+  };
+  const Case cases[] = {
+      {"/feeds/api/users/default?v=2.1&alt=json", "application/json"},
+      {"/feeds/api/users/demouser?alt=json", "application/json"},
+      {"/feeds/api/users/default?alt=atom", "application/atom+xml"},
+      {"/feeds/api/users/default", "application/atom+xml"},
+      {"/feeds/api/users/default?alt=rss", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const auto profile =
+        Https("gdata.youtube.com",
+              Get("gdata.youtube.com", c.target, "Authorization: Bearer " + access + "\r\n"));
+    if (c.contentType.empty()) {
+      ExpectGDataError(profile, 400, "InvalidRequestUriException");
+      continue;
+    }
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->status, 200);
+    ASSERT_NE(profile->Header("Content-Type"), nullptr);
+    EXPECT_EQ(profile->Header("Content-Type")->rfind(c.contentType, 0), 0u);
+    if (c.contentType == "application/json") {
+      EXPECT_EQ(profile->body, json);
+    } else {
+      EXPECT_TRUE(profile->body.ends_with("demouser</yt:username></entry>")) << profile->body;
+    }
+  }
+}
+
 TEST_F(YouTubeSandboxTest, TheDirectUploadStoresTheEntrysMetadata) {
   const std::string access = SignIn().first;
   const auto answer = Upload(UploadBody(UploadEntry("Sea &lt;3", "Travel")),

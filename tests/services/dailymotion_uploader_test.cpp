@@ -16,6 +16,7 @@
 #include "support/random_content.h"
 #include "support/recording_sink.h"
 #include "support/sandbox_fixture.h"
+#include "util/url_encoding.h"
 
 namespace onlineupload {
 namespace {
@@ -402,6 +403,30 @@ TEST_F(DailymotionUploaderTest, AValueLongerThanTheEncodersBufferGoesOutWhole) {
   ASSERT_EQ(videos.size(), 1u);
   EXPECT_EQ(videos[0].description, Utf8(description));
   EXPECT_EQ(videos[0].title, "long");
+}
+
+// The upload server's "\/" become plain slashes in one pass: a 2 MB answer kept the completion
+// (and a release) busy for 18 s when each one moved the rest of the text.
+TEST_F(DailymotionUploaderTest, ALongUploadAnswerIsUnescapedAtOnce) {
+  ASSERT_EQ(SignIn(true), 1);
+  std::string escaped, plain;
+  for (int i = 0; i < 700000; ++i) {
+    escaped += "x\\/";
+    plain += "x/";
+  }
+  escaped = "http:\\/\\/upload.dailymotion.com\\/file\\/" + escaped + "\\\\/v.mp4";
+  plain = "http://upload.dailymotion.com/file/" + plain + "\\/v.mp4";
+  Sandbox().InjectFault("upload.dailymotion.com", "/upload",
+                        Answer(200, "{\"size\":9,\"url\":\"" + escaped + "\"}"));
+  const std::string path = files.WriteFile("clip.mp4", content);
+  ASSERT_EQ(uploader->Upload(u"t", u"d", u"x", u"news", u"false", Abi(Wide(path))), 1);
+  EXPECT_TRUE(sink.WaitForCompletion(6000)) << "the completion is still unescaping";
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  const std::vector<sandbox::Request> creations = ApiRequests("/videos");
+  ASSERT_EQ(creations.size(), 1u);
+  const std::string body = "url=" + EncodeReservedCharacters(plain);
+  EXPECT_EQ(creations[0].bodyLength, body.size());
+  EXPECT_TRUE(body.starts_with(creations[0].body)) << creations[0].body.substr(0, 200);
 }
 
 TEST_F(DailymotionUploaderTest, AFailedTransferMakesNoFollowUpCallAndForwardsItsStatus) {

@@ -2,6 +2,7 @@
 // exported create function: sign-in, upload limits, upload, the video page and service errors.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "net/service_call.h"
@@ -23,8 +24,12 @@ constexpr int32_t kFileNotFoundStatus = static_cast<int32_t>(0x80070002u);
 
 std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
 std::string Utf8(const std::u16string& wide) { return platform::ConvertWideToUtf8(wide); }
-const OU_WCHAR* Abi(const std::u16string& text) { return reinterpret_cast<const OU_WCHAR*>(text.c_str()); }
-std::u16string Text(const OU_WCHAR* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
+const OU_WCHAR* Abi(const std::u16string& text) {
+  return reinterpret_cast<const OU_WCHAR*>(text.c_str());
+}
+std::u16string Text(const OU_WCHAR* text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
 
 class FacebookUploaderTest : public testing::SandboxTest {
  protected:
@@ -124,6 +129,26 @@ TEST_F(FacebookUploaderTest, OtherPagesKeepTheBrowserGoing) {
   EXPECT_TRUE(Sandbox().Requests().empty());
 }
 
+// The redirect's address without scheme counts up to index 10 ("https://" and two characters
+// more), no further.
+TEST_F(FacebookUploaderTest, TheRedirectCountsWhereItStartsAtIndexTenAtTheLatest) {
+  const std::u16string page = u"www.facebook.com/connect/login_success.html?error=access_denied";
+  const struct {
+    std::u16string address;
+    int32_t result;
+    int32_t signedIn;
+  } cases[] = {
+      {u"https://ab" + page, 1, 0},
+      {u"https://abc" + page, 0, 5},
+  };
+  for (const auto& c : cases) {
+    int32_t signedIn = 5;
+    EXPECT_EQ(uploader->HandleRedirect(Abi(c.address), &signedIn), c.result) << Utf8(c.address);
+    EXPECT_EQ(signedIn, c.signedIn) << Utf8(c.address);
+  }
+  EXPECT_TRUE(Sandbox().Requests().empty());
+}
+
 TEST_F(FacebookUploaderTest, APercentEncodedCodeFollowedByAFragmentIsDecodedAndCut) {
   const std::string redirect = Sandbox().FollowConsent(AuthorizeUrl(), true);
   const size_t start = redirect.find("code=") + 5;
@@ -195,7 +220,8 @@ TEST_F(FacebookUploaderTest, UploadLimitsComeFromTheAccount) {
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "limits account " + std::to_string(++n);
-    Sandbox().AddAccount(sandbox::Account{"facebook", "9000" + std::to_string(n), name, c.size, c.length, {}});
+    Sandbox().AddAccount(
+        sandbox::Account{"facebook", "9000" + std::to_string(n), name, c.size, c.length, {}});
     ASSERT_EQ(SignIn(true, name), 1);
     double maxBytes = -1, maxSeconds = -1;
     ASSERT_EQ(uploader->GetUploadLimits(&maxBytes, &maxSeconds), 1) << name;
@@ -479,14 +505,23 @@ TEST_F(FacebookUploaderTest, ASecondUploadAfterAFinishedOneGoesOut) {
 
 // Whatever the status, the host gets it and the body as they came; an answer that is no success
 // names no video, even when it holds an "id".
-TEST_F(FacebookUploaderTest, UnsuccessfulAnswersReachTheHostAsTheyAreAndGiveNoVideoAddress) {
+// Unsuccessful answers, and a successful one with an empty id, name no video.
+TEST_F(FacebookUploaderTest, AnswersNamingNoVideoReachTheHostAsTheyAreAndGiveNoVideoAddress) {
   ASSERT_EQ(SignIn(true), 1);
   const std::string path = WriteVideo("content");
-  for (int status : {409, 429, 500, 302}) {
+  const struct {
+    int status;
+    std::string id;
+  } answers[] = {{409, "123456789012345"},
+                 {429, "123456789012345"},
+                 {500, "123456789012345"},
+                 {302, "123456789012345"},
+                 {200, ""}};
+  for (const auto& [status, id] : answers) {
     SCOPED_TRACE(status);
     sandbox::Fault answer;
     answer.status = status;
-    answer.body = "{\"id\":\"123456789012345\",\"status\":" + std::to_string(status) + "}";
+    answer.body = "{\"id\":\"" + id + "\",\"status\":" + std::to_string(status) + "}";
     Sandbox().InjectFault("graph-video.facebook.com", "/me/videos", answer);
     ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 1);
     EXPECT_EQ(uploader->WaitForUpload(), 0);
@@ -496,7 +531,8 @@ TEST_F(FacebookUploaderTest, UnsuccessfulAnswersReachTheHostAsTheyAreAndGiveNoVi
     uploader->GetVideoUrl(url);
     EXPECT_EQ(Text(url), u"u");
   }
-  EXPECT_EQ(Sandbox().RequestsTo("graph-video.facebook.com").size(), 4u) << "no redirect followed";
+  EXPECT_EQ(Sandbox().RequestsTo("graph-video.facebook.com").size(), std::size(answers))
+      << "no redirect followed";
 }
 
 }  // namespace

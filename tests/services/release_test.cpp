@@ -1,10 +1,7 @@
 // release_test.cpp - releasing an uploader whose upload runs: every service gives the upload up at
-// once, whatever the peer does, and the host hears of the cancellation once.
+// once, whatever the peer does, and the host hears of the cancellation once; what the host meets
+// from inside OnUploadComplete, and an upload whose thread cannot start.
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,9 +14,12 @@
 
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
+#include "support/abi_text.h"
 #include "support/local_servers.h"
+#include "support/loopback_listener.h"
 #include "support/random_content.h"
 #include "support/recording_sink.h"
+#include "support/refused_thread_starts.h"
 #include "support/sandbox_fixture.h"
 #include "support/web_page.h"
 
@@ -28,25 +28,20 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::Abi;
 using testing::RecordingSink;
-
-std::u16string Wide(const std::string& utf8) { return platform::ConvertUtf8ToWide(utf8); }
-const OU_WCHAR* Abi(const std::u16string& text) {
-  return reinterpret_cast<const OU_WCHAR*>(text.c_str());
-}
-std::string Utf8(const OU_WCHAR* text) {
-  return platform::ConvertWideToUtf8(reinterpret_cast<const char16_t*>(text));
-}
+using testing::Utf8;
+using testing::Wide;
 
 struct Service {
   std::string name;
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
-  bool signsInByTitle;       // YouTube: the host hands over the result page's title
-  std::string uploadHost;    // where the file goes, and the path the post takes
+  bool signsInByTitle;     // YouTube: the host hands over the result page's title
+  std::string uploadHost;  // where the file goes, and the path the post takes
   std::string uploadPath;
-  std::string finishHost;    // the calls that finish the publication after the transfer
-  std::string finishPath;    // (empty: the transfer is the whole publication)
+  std::string finishHost;  // the calls that finish the publication after the transfer
+  std::string finishPath;  // (empty: the transfer is the whole publication)
   std::u16string category;
 };
 
@@ -58,36 +53,13 @@ const std::vector<Service>& Services() {
        "graph-video.facebook.com", "/me/videos", "", "", u""},
       {"Vimeo", CreateVimeoUploader, ReleaseVimeoUploader, false, "upload.vimeo.com", "/upload",
        "vimeo.com", "/api/rest/v2/", u""},
-      {"YouTube", CreateYouTubeUploader, ReleaseYouTubeUploader, true,
-       "uploads.gdata.youtube.com", "/feeds/api", "", "", u"Travel"},
+      {"YouTube", CreateYouTubeUploader, ReleaseYouTubeUploader, true, "uploads.gdata.youtube.com",
+       "/feeds/api", "", "", u"Travel"},
   };
   return services;
 }
 
 std::string ServiceName(const ::testing::TestParamInfo<Service>& info) { return info.param.name; }
-
-// A TCP listener that completes connections (the kernel does) but never reads or answers: a TLS
-// handshake with it never ends.
-class SilentListener {
- public:
-  SilentListener() {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      ADD_FAILURE() << "no listener";
-    port = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(fd); }
-  uint16_t Port() const { return port; }
-
- private:
-  int fd = -1;
-  uint16_t port = 0;
-};
 
 sandbox::Fault Stall() {
   sandbox::Fault fault;
@@ -280,6 +252,62 @@ TEST_P(ReleaseTest, TheNextUploadStartsAsSoonAsTheHostHeardOfTheEnd) {
   EXPECT_EQ(sink.CompletionResults(), (std::vector<int32_t>{0, 0, 0}));
 }
 
+// Waiting from inside OnUploadComplete, on the upload thread itself, gives the status the host
+// is being told, whatever it is.
+TEST_P(ReleaseTest, AWaitFromInsideOnUploadCompleteGivesTheUploadsStatus) {
+  SignIn();
+  sandbox::Fault drop;
+  drop.kind = sandbox::Fault::Kind::kDropAfterBytes;
+  drop.bytes = 1000;
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"succeeded", [] {}},
+      {"the connection drops",
+       [&] { Sandbox().InjectFault(GetParam().uploadHost, GetParam().uploadPath, drop); }},
+      {"the host cancels", [&] { sink.CancelAtQuestion(sink.CancelQuestions() + 1); }},
+  };
+  std::vector<int32_t> waitedInside;
+  sink.onComplete = [&] { waitedInside.push_back(uploader->WaitForUpload()); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    StartUpload(64 * 1024);
+    const int32_t status = uploader->WaitForUpload();
+    sink.CancelAtQuestion(0);
+    const std::vector<int32_t> completions = sink.CompletionResults();
+    ASSERT_FALSE(completions.empty());
+    EXPECT_EQ(completions.back(), status);
+    ASSERT_EQ(waitedInside.size(), completions.size());
+    EXPECT_EQ(waitedInside.back(), status);
+  }
+  const std::vector<int32_t> completions = sink.CompletionResults();
+  ASSERT_EQ(completions.size(), 3u);
+  EXPECT_EQ(completions[0], 0);
+  EXPECT_LT(completions[1], 0);
+  EXPECT_NE(completions[1], E_UPLOAD_CANCELLED);
+  EXPECT_EQ(completions[2], E_UPLOAD_CANCELLED);
+}
+
+// Without a thread there is no upload: Upload answers 0 and no completion will come; the next
+// upload works.
+TEST_P(ReleaseTest, AnUploadWhoseThreadCannotStartIsRefused) {
+  SignIn();
+  const std::string path = files.WriteFile("clip.mp4", testing::RandomContent(1024, 7));
+  {
+    testing::RefusedThreadStarts noThreads;
+    EXPECT_EQ(uploader->Upload(u"Title", u"", u"", Abi(GetParam().category), u"", Abi(Wide(path))),
+              0);
+  }
+  EXPECT_EQ(uploader->WaitForUpload(), static_cast<int32_t>(0x80004005u));
+  EXPECT_TRUE(sink.CompletionResults().empty());
+  EXPECT_TRUE(Sandbox().RequestsTo(GetParam().uploadHost).empty()) << "no file went out";
+  StartUpload(1024);
+  EXPECT_EQ(uploader->WaitForUpload(), 0);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{0});
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryService, ReleaseTest, ::testing::ValuesIn(Services()), ServiceName);
 
 // The services whose publication goes on after the transfer with calls of their own.
@@ -307,11 +335,11 @@ TEST_F(ReleaseDuringHandshakeTest, ReleaseEndsAStalledTlsHandshakeAtOnce) {
   ASSERT_EQ(uploader->HandleRedirect(Abi(Wide(redirect)), &signedIn), 1);
   ASSERT_EQ(signedIn, 1);
 
-  SilentListener silent;
+  testing::LoopbackListener silent;
   testing::ScopedEnvironment connectTo(
-      "ONLINEUPLOAD_CONNECT_TO", "graph-video.facebook.com:443:127.0.0.1:" +
-                                     std::to_string(silent.Port()) + "," +
-                                     Sandbox().ConnectToSetting());
+      "ONLINEUPLOAD_CONNECT_TO",
+      "graph-video.facebook.com:443:127.0.0.1:" + std::to_string(silent.Port()) + "," +
+          Sandbox().ConnectToSetting());
   testing::TemporaryDirectory files;
   const std::string path = files.WriteFile("clip.mp4", testing::RandomContent(1024, 3));
   ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"", Abi(Wide(path))), 1);

@@ -195,6 +195,28 @@ TEST_F(VimeoUploaderTest, ANullBufferStillFetchesARequestToken) {
   EXPECT_EQ(Sandbox().Store().Grants("vimeo").size(), 1u) << "the sandbox issued the token";
 }
 
+// The host's 320 characters hold an address of 319 and its terminator; a longer one, which would
+// reach the browser unterminated or cut, is not handed out.
+TEST_F(VimeoUploaderTest, OnlyASignInAddressThatFitsWithItsTerminatorIsHandedOut) {
+  const std::string prefix = "https://vimeo.com/oauth/authorize?oauth_token=";
+  const std::string suffix = "&permission=write";
+  for (const size_t length : {319u, 320u, 321u}) {
+    SCOPED_TRACE(length);
+    const std::string token(length - prefix.size() - suffix.size(), 'k');
+    sandbox::Fault answer;
+    answer.kind = sandbox::Fault::Kind::kStatus;
+    answer.status = 200;
+    answer.body = "oauth_token=" + token + "&oauth_token_secret=s";
+    Sandbox().InjectFault("vimeo.com", "/oauth/request_token", answer);
+    std::u16string buffer(321, u'#');
+    const int32_t result = uploader->GetAuthorizeUrl(reinterpret_cast<OU_WCHAR*>(buffer.data()));
+    EXPECT_EQ(buffer[320], u'#') << "nothing written past the 320 characters";
+    const std::u16string expected = length < 320 ? Wide(prefix + token + suffix) : u"";
+    EXPECT_EQ(result, length < 320 ? 1 : 0);
+    EXPECT_EQ(buffer.substr(0, 320), expected + std::u16string(320 - expected.size(), u'\0'));
+  }
+}
+
 // Verifiers the service did not issue: the uploader counts itself signed in and sends the
 // exchange, which the service refuses, so the next signed call fails.
 TEST_F(VimeoUploaderTest, AVerifierTheServiceDidNotIssueSignsInButTheExchangeIsRefused) {

@@ -27,7 +27,8 @@ ScopedEnvironment::~ScopedEnvironment() {
 }
 
 TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "onlineupload-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "onlineupload-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path = pattern;
 }
@@ -37,19 +38,29 @@ TemporaryDirectory::~TemporaryDirectory() {
   std::filesystem::remove_all(path, ignored);
 }
 
-std::string TemporaryDirectory::WriteFile(const std::string& name, const std::string& content) const {
+std::string TemporaryDirectory::WriteFile(const std::string& name,
+                                          const std::string& content) const {
   std::string file = path + "/" + name;
   std::ofstream out(file, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   return file;
 }
 
-LocalServers::LocalServers(std::vector<std::string> hosts, std::vector<std::string> certificateHosts,
-                           bool trustedCa, uint64_t bodyLimit) {
+sandbox::Response Answer(int status, std::string body) {
+  sandbox::Response response;
+  response.status = status;
+  response.body = std::move(body);
+  return response;
+}
+
+LocalServers::LocalServers(std::vector<std::string> hosts,
+                           std::vector<std::string> certificateHosts, bool trustedCa,
+                           uint64_t bodyLimit) {
   if (certificateHosts.empty()) certificateHosts = hosts;
   std::filesystem::create_directories(directory.Path() + "/server");
   std::filesystem::create_directories(directory.Path() + "/other");
-  certificates = sandbox::TestCertificates::Generate(directory.Path() + "/server", certificateHosts);
+  certificates =
+      sandbox::TestCertificates::Generate(directory.Path() + "/server", certificateHosts);
   otherCa = sandbox::TestCertificates::Generate(directory.Path() + "/other", {"unrelated.test"},
                                                 "unrelated CA");
   sandbox::HttpServer::Options plainOptions;

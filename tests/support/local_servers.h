@@ -37,13 +37,17 @@ class TemporaryDirectory {
   std::string path;
 };
 
+// An answer of status with body, for a handler.
+sandbox::Response Answer(int status, std::string body);
+
 class LocalServers {
  public:
   // hosts: the names the servers answer for; the certificate covers certificateHosts (default:
   // hosts), signed by a CA that ONLINEUPLOAD_CA_BUNDLE names (or by an unrelated CA when
   // trustedCa is false).
-  explicit LocalServers(std::vector<std::string> hosts, std::vector<std::string> certificateHosts = {},
-                        bool trustedCa = true, uint64_t bodyLimit = 64u << 20);
+  explicit LocalServers(std::vector<std::string> hosts,
+                        std::vector<std::string> certificateHosts = {}, bool trustedCa = true,
+                        uint64_t bodyLimit = 64u << 20);
   ~LocalServers();
 
   sandbox::HttpServer& Plain() { return *plain; }

@@ -8,8 +8,6 @@
 
 namespace onlineupload::testing {
 
-SessionEndpoints::SessionEndpoints(const std::string& directory) : store(directory) {}
-
 std::string SessionEndpoints::PathOf(SessionDialect dialect) {
   switch (dialect) {
     case SessionDialect::kTus:

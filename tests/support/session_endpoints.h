@@ -16,7 +16,7 @@ class SessionEndpoints {
  public:
   static constexpr const char* kHost = "sessions.test";
 
-  explicit SessionEndpoints(const std::string& directory);
+  explicit SessionEndpoints(sandbox::UploadSessionStore& store) : store(store) {}
 
   // A new session for length bytes and its https address on kHost.
   std::string NewSession(SessionDialect dialect, uint64_t length);
@@ -30,7 +30,7 @@ class SessionEndpoints {
   int Completions() const { return completions.load(); }
 
  private:
-  sandbox::UploadSessionStore store;
+  sandbox::UploadSessionStore& store;
   std::atomic<int> completions{0};
 };
 

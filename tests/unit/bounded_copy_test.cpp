@@ -1,7 +1,9 @@
 // bounded_copy_test.cpp - the bounded copies into hosts' buffers write nothing past the capacity.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/abi_text.h"
 #include "core/category_list.h"
@@ -31,25 +33,42 @@ TEST(BoundedCopyTest, FillsAtMostTheCapacityAndZeroFillsTheRest) {
   }
 }
 
-TEST(BoundedCopyTest, CategoryTextsStopAtTheirCapacity) {
+// A category whose id or name would fill the host's 4096 characters with no room for the
+// terminator is left out; the others keep their order and copy terminated.
+TEST(BoundedCopyTest, ACategoryTextThatWouldNotFitLeavesItsCategoryOut) {
   constexpr size_t kCapacity = CategoryList::kTextCapacity;
   ASSERT_EQ(kCapacity, 4096u);
+  const struct {
+    size_t idLength;
+    size_t nameLength;
+    bool listed;
+  } entries[] = {
+      {kCapacity - 1, kCapacity - 1, true},  {kCapacity, 1, false}, {1, kCapacity, false},
+      {kCapacity + 1, kCapacity + 1, false}, {2, 3, true},
+  };
   CategoryList list;
-  for (size_t length : {kCapacity - 1, kCapacity, kCapacity + 1})
-    list.Add(std::u16string(length, u'i'), std::u16string(length, u'n'));
-  for (uint32_t index = 0; index < 3; ++index) {
+  std::vector<size_t> listed;
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    list.Add(std::u16string(entries[i].idLength, u'i'),
+             std::u16string(entries[i].nameLength, u'n'));
+    if (entries[i].listed) listed.push_back(i);
+  }
+  ASSERT_EQ(list.Count(), static_cast<int32_t>(listed.size()));
+  for (uint32_t index = 0; index < listed.size(); ++index) {
     SCOPED_TRACE(index);
     GuardedBuffer<OU_WCHAR> id(kCapacity, kFill);
     GuardedBuffer<OU_WCHAR> name(kCapacity, kFill);
     EXPECT_EQ(list.CopyId(index, id.Data()), 0);
     EXPECT_EQ(list.CopyName(index, name.Data()), 0);
-    EXPECT_EQ(id[kCapacity - 2], u'i');
-    EXPECT_EQ(name[kCapacity - 1], index == 0 ? 0 : u'n');
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(id.Data())),
+              std::u16string(entries[listed[index]].idLength, u'i'));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.Data())),
+              std::u16string(entries[listed[index]].nameLength, u'n'));
     EXPECT_TRUE(id.GuardIntact());
     EXPECT_TRUE(name.GuardIntact());
   }
   GuardedBuffer<OU_WCHAR> beyond(kCapacity, kFill);
-  EXPECT_EQ(list.CopyName(3, beyond.Data()), static_cast<int32_t>(0x80004005u));
+  EXPECT_EQ(list.CopyName(list.Count(), beyond.Data()), static_cast<int32_t>(0x80004005u));
   EXPECT_EQ(beyond[0], kFill);
 }
 

@@ -137,6 +137,23 @@ TEST(CodePageTest, Utf8ToWideRepairsIllFormedSequences) {
   }
 }
 
+// Each side of every length boundary, both ways.
+TEST(CodePageTest, Utf8LengthChangesExactlyAtEachBoundary) {
+  const std::vector<Utf8Case> cases = {
+      {"U+007F", "\x7F", u"\u007F"},
+      {"U+0080", "\xC2\x80", u"\u0080"},
+      {"U+07FF", "\xDF\xBF", u"\u07FF"},
+      {"U+0800", "\xE0\xA0\x80", u"\u0800"},
+      {"U+FFFF", "\xEF\xBF\xBF", u"\uFFFF"},
+      {"U+10000", "\xF0\x90\x80\x80", u"\U00010000"},
+  };
+  for (const Utf8Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(ConvertWideToUtf8(test.wide), test.utf8);
+    EXPECT_EQ(ConvertUtf8ToWide(test.utf8), test.wide);
+  }
+}
+
 TEST(CodePageTest, WideToUtf8ReplacesLoneSurrogates) {
   EXPECT_EQ(ConvertWideToUtf8(u"A\u00e9\u20ac\U0001F600"), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   EXPECT_EQ(ConvertWideToUtf8(u"a" + kLoneHigh), "a\xEF\xBF\xBD");

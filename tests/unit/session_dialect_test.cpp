@@ -51,9 +51,14 @@ TEST(SessionDialectTest, FileOffsetIsReadAsANumberOrANumberInQuotes) {
                {R"({"file_offset":5000000000})", 5000000000ull},
                {R"({"name":"file_offset","file_offset":9})", 9},
                {R"({"h":"2:abc"})", std::nullopt},
-               {R"({"file_offset":null})", std::nullopt}};
-  for (const auto& c : cases)
-    EXPECT_EQ(ScrapeJsonUnsigned(c.json, "file_offset"), c.offset) << c.json;
+               {R"({"file_offset":null})", std::nullopt},
+               {R"({"file_offset":-1})", std::nullopt},
+               {R"({"file_offset":"4x"})", std::nullopt}};
+  for (const auto& c : cases) {
+    const std::optional<platform::JsonValue> json = platform::ParseJson(c.json);
+    ASSERT_TRUE(json) << c.json;
+    EXPECT_EQ(GraphFileOffset(*json), c.offset) << c.json;
+  }
 }
 
 TEST(SessionDialectTest, AnAddressIsSplitWithoutTouchingItsTarget) {

@@ -267,6 +267,20 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
       {u"<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><?xml-stylesheet href='s'?>"
        u"<r v='4'>y</r>",
        u"y", u"4"},
+      // What the stricter rules below leave alone: "]]" and ">" in text, "]]>" and ">" in an
+      // attribute value, single hyphens in a comment, a prefix declared further up and the
+      // predefined xml prefix, tab, line feed and carriage return, white space before a root
+      // without declaration, a declaration behind a byte order mark.
+      {u"<r v='a>b]]>c'>]] ]>x<!-- a - b --></r>", u"]] ]>x", u"a>b]]>c"},
+      {u"<r xmlns:p='urn:p' v='5'><c><p:d p:a='x' xml:lang='en'>ns</p:d></c></r>", u"ns", u"5"},
+      {u"<r v='6'>a\tb\r\nc</r>", u"a\tb\nc", u"6"},
+      {u"\n <r v='7'>w</r>", u"w", u"7"},
+      {u"\uFEFF<?xml version='1.0'?><r v='8'>z</r>", u"z", u"8"},
+      // Prefixes are read from tags only, a declaration counting for its whole tag.
+      {u"<!DOCTYPE r [<!ELEMENT r ANY><!-- '<p:x>' -->]><r v='9/>'><![CDATA[<p:x>]]>"
+       u"<!-- > <q:y> --><?pi > <p:z?></r>",
+       u"<p:x>", u"9/>"},
+      {u"<r p:a='1' xmlns:p='urn:p' v='10'>t</r>", u"t", u"10"},
   };
   const std::vector<std::u16string> refused = {
       u"<r/>text",
@@ -298,6 +312,21 @@ TEST(XmlDocumentLoadTest, AcceptsWellFormedDocumentsOnly) {
       u"<rsp stat='ok'><ticket id='abc123' endpoint='http:abc123' endpoint='http://0.2.'/></rsp>",
       u"<!-- nothing but a comment -->",
       u"",
+      // A control character other than tab, line feed and carriage return; a prefix no
+      // namespace declaration in scope names; "]]>" in text; "<" in an attribute value; "--"
+      // inside a comment or a comment ending in "-"; a declaration after white space.
+      u"<r>a\u0001b</r>",
+      u"<r v='\u001F'/>",
+      u"<r>\u001B[31m</r>",
+      u"<p:r xmlns:q='urn:q'/>",
+      u"<r p:v='1'/>",
+      u"<r><p:c xmlns:p='urn:p'/><p:d/></r>",
+      u"<r>a]]>b</r>",
+      u"<r v='a<b'/>",
+      u"<r><!-- a -- b --></r>",
+      u"<r><!-- a ---></r>",
+      u" <?xml version='1.0'?><r/>",
+      u"\n<?xml version='1.0'?><r/>",
   };
   auto loadAfterAnother = [](XmlDocument& document, const std::u16string& text) {
     int32_t status = -1;

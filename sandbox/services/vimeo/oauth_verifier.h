@@ -12,7 +12,7 @@
 
 #include "sandbox/emulated_service.h"
 #include "sandbox/services/vimeo/rfc5849_signature.h"
-#include "sandbox/services/vimeo/rsp_xml.h"
+#include "sandbox/services/vimeo/rsp_answer.h"
 
 namespace onlineupload::sandbox::vimeo {
 

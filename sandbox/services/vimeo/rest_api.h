@@ -1,5 +1,5 @@
 // rest_api.h - the REST API at /api/rest/v2: every call signed with an access token, the method
-// named by the "method" parameter, answers and errors in rsp XML.
+// named by the "method" parameter, answers and errors in rsp XML or, with format=json, in JSON.
 #pragma once
 
 #include <optional>
@@ -12,8 +12,8 @@ namespace onlineupload::sandbox::vimeo {
 
 inline constexpr const char* kRestPath = "/api/rest/v2";
 
-// The answer for a path under /api/ (unknown methods and paths answer in rsp XML too); nullopt
-// for other paths.
+// The answer for a path under /api/ (unknown methods and paths answer in the API's form too);
+// nullopt for other paths.
 std::optional<Response> RestApi(const Request& request, ServiceContext& context,
                                 OAuthVerifier& verifier, TicketTable& tickets);
 

@@ -3,7 +3,6 @@
 #include "sandbox/services/vimeo/rest_upload.h"
 
 #include "sandbox/hostile_answers.h"
-#include "sandbox/services/vimeo/rsp_xml.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
 
 namespace onlineupload::sandbox::vimeo {
@@ -26,37 +25,45 @@ uint64_t FreeSpace(const RestCall& call) {
 
 Response GetQuota(const RestCall& call) {
   const uint64_t used = UsedSpace(call);
-  return RspOk("<user" + XmlAttribute("id", call.account.id) + XmlAttribute("is_plus", "0") +
-               "><upload_space" + XmlAttribute("free", std::to_string(FreeSpace(call))) +
-               XmlAttribute("max", std::to_string(call.account.uploadSizeLimit)) +
-               XmlAttribute("resets", "6") + XmlAttribute("used", std::to_string(used)) +
-               "/></user>");
+  const RspElement space{"upload_space",
+                         {{"free", std::to_string(FreeSpace(call))},
+                          {"max", std::to_string(call.account.uploadSizeLimit)},
+                          {"resets", "6"},
+                          {"used", std::to_string(used)}},
+                         "",
+                         {},
+                         false};
+  return call.Ok({{"user", {{"id", call.account.id}, {"is_plus", "0"}}, "", {space}, false}});
 }
 
 Response GetTicket(const RestCall& call) {
   const uint64_t free = FreeSpace(call);
-  if (free == 0) return RspFail(kFileTooLarge, "The account has no upload space left this week.");
+  if (free == 0) return call.Fail(kFileTooLarge, "The account has no upload space left this week.");
   const HostileValues& hostile = call.context.store.Hostile();
   const UploadTicket ticket = call.tickets.Open(
       call.account.id, free, call.context.store.Hostile().Apply("vimeo.ticket_id", RandomHex(32)));
   const std::string endpoint = call.context.store.Hostile().ApplyToAddress(
       "vimeo.endpoint", std::string("http://") + kUploadHost +
                             "/upload?ticket_id=" + AnswerAddressValue(hostile, ticket.id));
-  return RspOk("<ticket" + AnswerAttribute(hostile, "endpoint", endpoint) +
-               AnswerAttribute(hostile, "id", ticket.id) +
-               XmlAttribute("max_file_size", std::to_string(ticket.maxFileSize)) + "/>");
+  return call.Ok({{"ticket",
+                   {{"endpoint", endpoint},
+                    {"id", ticket.id},
+                    {"max_file_size", std::to_string(ticket.maxFileSize)}},
+                   "",
+                   {},
+                   false}});
 }
 
 // The file must have arrived whole at the ticket's endpoint; filename, when given, names it.
 Response CompleteUpload(const RestCall& call) {
   const std::string* ticketId = call.request.Find("ticket_id");
-  if (ticketId == nullptr) return RspFail(kMissingParameter, "ticket_id is required.");
+  if (ticketId == nullptr) return call.Fail(kMissingParameter, "ticket_id is required.");
   const auto known = call.tickets.Find(*ticketId);
   if (!known || known->accountId != call.account.id || known->completed)
-    return RspFail(kInvalidTicket, "The ticket is unknown, someone else's or completed already.");
+    return call.Fail(kInvalidTicket, "The ticket is unknown, someone else's or completed already.");
   const auto ticket = call.tickets.Complete(*ticketId, call.account.id);
   if (!ticket)
-    return RspFail(kUploadIncomplete, "No whole file has arrived at this ticket's endpoint.");
+    return call.Fail(kUploadIncomplete, "No whole file has arrived at this ticket's endpoint.");
 
   StoredVideo video;
   video.service = kServiceName;
@@ -70,10 +77,8 @@ Response CompleteUpload(const RestCall& call) {
   video.metadata["tags"] = "";
   video.metadata["ticket"] = ticket->id;
   const auto stored = call.context.store.AddVideo(video, ticket->file);
-  if (!stored) return RspFail(kInvalidTicket, "The video could not be stored.");
-  const HostileValues& hostile = call.context.store.Hostile();
-  return RspOk("<ticket" + AnswerAttribute(hostile, "id", ticket->id) +
-               AnswerAttribute(hostile, "video_id", stored->id) + "/>");
+  if (!stored) return call.Fail(kInvalidTicket, "The video could not be stored.");
+  return call.Ok({{"ticket", {{"id", ticket->id}, {"video_id", stored->id}}, "", {}, false}});
 }
 
 }  // namespace onlineupload::sandbox::vimeo

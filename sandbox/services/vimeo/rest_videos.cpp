@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "sandbox/services/vimeo/rsp_xml.h"
 #include "sandbox/services/vimeo/vimeo_settings.h"
 
 namespace onlineupload::sandbox::vimeo {
@@ -18,14 +17,15 @@ Response ChangeVideo(const RestCall& call, const char* parameter,
   const std::string* id = call.request.Find("video_id");
   const std::string* value = call.request.Find(parameter);
   if (id == nullptr || value == nullptr)
-    return RspFail(kMissingParameter, std::string("video_id and ") + parameter + " are required.");
+    return call.Fail(kMissingParameter,
+                     std::string("video_id and ") + parameter + " are required.");
   const auto video = call.context.store.FindVideo(kServiceName, *id);
-  if (!video) return RspFail(kVideoNotFound, "There is no video " + *id + ".");
+  if (!video) return call.Fail(kVideoNotFound, "There is no video " + *id + ".");
   if (video->accountId != call.account.id)
-    return RspFail(kNotOwner, "The video belongs to another account.");
+    return call.Fail(kNotOwner, "The video belongs to another account.");
   call.context.store.UpdateVideo(kServiceName, *id,
                                  [&](StoredVideo& stored) { change(stored, *value); });
-  return RspOk();
+  return call.Ok();
 }
 
 std::string Trimmed(const std::string& text) {
@@ -80,10 +80,10 @@ Response AddTags(const RestCall& call) {
 Response SetPrivacy(const RestCall& call) {
   const std::string* privacy = call.request.Find("privacy");
   if (privacy != nullptr && !IsPrivacy(*privacy))
-    return RspFail(kInvalidParameter,
-                   "privacy is one of anybody, nobody, contacts, users, password, disable.");
+    return call.Fail(kInvalidParameter,
+                     "privacy is one of anybody, nobody, contacts, users, password, disable.");
   if (privacy != nullptr && *privacy == "password" && call.request.Find("password") == nullptr)
-    return RspFail(kMissingParameter, "A password is required for password privacy.");
+    return call.Fail(kMissingParameter, "A password is required for password privacy.");
   return ChangeVideo(call, "privacy", [](StoredVideo& video, const std::string& value) {
     video.metadata["privacy"] = value;
   });

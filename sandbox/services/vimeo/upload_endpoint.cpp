@@ -3,7 +3,7 @@
 #include "sandbox/services/vimeo/upload_endpoint.h"
 
 #include "sandbox/multipart.h"
-#include "sandbox/services/vimeo/rsp_xml.h"
+#include "sandbox/services/vimeo/rsp_answer.h"
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox::vimeo {
@@ -37,10 +37,11 @@ std::string TicketOf(const Request& request, const MultipartForm& form, bool* va
 
 }  // namespace
 
-Response UploadEndpoint(const Request& request, TicketTable& tickets, bool hostile) {
+Response UploadEndpoint(const Request& request, TicketTable& tickets,
+                        const HostileValues& hostile) {
   // The hostile mode's endpoints carry one more segment behind "/upload".
-  if (request.path != "/upload" && !(hostile && request.path.starts_with("/upload/")))
-    return Refused(404, kMethodNotFound, "The upload server has no endpoint " + request.path + ".");
+  if (request.path != "/upload" && !(hostile.On() && request.path.starts_with("/upload/")))
+    return Refused(404, kInvalidMethod, "The upload server has no endpoint " + request.path + ".");
   if (request.method != "POST") return Refused(405, kInvalidParameter, "Files are sent with POST.");
   const MultipartForm form = ParseMultipart(request);
   if (!form.Ok())
@@ -65,8 +66,12 @@ Response UploadEndpoint(const Request& request, TicketTable& tickets, bool hosti
                    "The ticket allows " + std::to_string(ticket->maxFileSize) + " bytes.");
   if (!tickets.Receive(ticketId, *file))
     return Refused(400, kInvalidTicket, "The ticket is unknown or completed already.");
-  return RspOk("<ticket" + XmlAttribute("id", ticketId) + XmlAttribute("chunk_id", "0") +
-               XmlAttribute("size", std::to_string(file->Size())) + "/>");
+  return RspOk(RspFormat::kXml, hostile,
+               {{"ticket",
+                 {{"id", ticketId}, {"chunk_id", "0"}, {"size", std::to_string(file->Size())}},
+                 "",
+                 {},
+                 false}});
 }
 
 }  // namespace onlineupload::sandbox::vimeo

@@ -7,8 +7,8 @@
 
 namespace onlineupload::sandbox::vimeo {
 
-// The answer for a request to the upload host; unknown paths answer in rsp XML as well.
-// hostile: the sandbox runs in the hostile mode, whose endpoints carry a segment behind "/upload".
-Response UploadEndpoint(const Request& request, TicketTable& tickets, bool hostile = false);
+// The answer for a request to the upload host; unknown paths answer in rsp XML as well. In the
+// hostile mode the endpoints carry a segment behind "/upload".
+Response UploadEndpoint(const Request& request, TicketTable& tickets, const HostileValues& hostile);
 
 }  // namespace onlineupload::sandbox::vimeo

@@ -34,7 +34,7 @@ std::optional<Response> VimeoService::SitePage(const Request& request, ServiceCo
 
 std::optional<Response> VimeoService::Handle(const Request& request, ServiceContext& context) {
   const std::string host = request.Host();
-  if (host == kUploadHost) return UploadEndpoint(request, tickets, context.store.Hostile().On());
+  if (host == kUploadHost) return UploadEndpoint(request, tickets, context.store.Hostile());
   return SitePage(request, context);
 }
 

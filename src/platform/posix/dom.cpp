@@ -6,6 +6,8 @@
 
 #include "platform/codepage.h"
 #include "platform/posix/dom_wellformed_internal.h"
+#include "platform/shared/xml_prefix_scan_internal.h"
+#include "platform/shared/xml_text_checks_internal.h"
 
 namespace onlineupload::platform {
 namespace {
@@ -158,19 +160,21 @@ DomDocument::DomDocument() : impl(std::make_unique<Impl>()) {}
 DomDocument::~DomDocument() = default;
 
 // pugixml checks the structure; what it leaves unchecked (one root element, nothing but markup
-// around it, no attribute named twice, the declaration's form, references) is checked around the
-// parse, and a character U+0000, which would end its input early, is no XML character anyway.
+// around it, no attribute named twice, the declaration's form and place, bound prefixes, the
+// sequences text, attribute values and comments may not hold, references) is checked around the
+// parse, and control characters (U+0000 would end its input early) are no XML characters anyway.
 // The text is UTF-16 in memory already, so an encoding named in its declaration is ignored.
 bool DomDocument::Load(std::u16string_view text) {
   impl->tree = std::make_shared<DomTree>();
   pugi::xml_document& document = impl->tree->document;
-  constexpr unsigned kOptions =
-      (pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration) & ~pugi::parse_escapes;
-  bool parsed = text.find(u'\0') == std::u16string_view::npos &&
+  constexpr unsigned kOptions = (pugi::parse_default | pugi::parse_fragment |
+                                 pugi::parse_declaration | pugi::parse_comments) &
+                                ~pugi::parse_escapes;
+  bool parsed = !HoldsControlCharacter(text) && !DeclarationAfterWhiteSpace(text) &&
                 DeclarationEndsWithQuestionMark(text) &&
                 document.load_buffer(text.data(), text.size() * sizeof(char16_t), kOptions,
                                      pugi::encoding_utf16) &&
-                FinishWellFormedParse(document);
+                FinishWellFormedParse(document) && !HasUnboundPrefix(text);
   if (!parsed) document.reset();
   return parsed;
 }

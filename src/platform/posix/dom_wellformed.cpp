@@ -77,6 +77,25 @@ bool HasRepeatedAttribute(pugi::xml_node node) {
   return false;
 }
 
+// What pugixml takes though XML does not, seen before references are expanded: "]]>" in
+// character data, "<" in an attribute value, "--" inside a comment or a "-" ending it.
+bool HasForbiddenSequence(pugi::xml_node node) {
+  const std::string_view value = node.value();
+  switch (node.type()) {
+    case pugi::node_pcdata:
+      return value.find("]]>") != std::string_view::npos;
+    case pugi::node_comment:
+      return value.find("--") != std::string_view::npos || value.ends_with('-');
+    case pugi::node_element:
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        if (std::string_view(attribute.value()).find('<') != std::string_view::npos) return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
 // The declaration's pseudo-attributes: version, then optionally encoding, then optionally
 // standalone, and nothing else.
 bool IsWellFormedDeclaration(pugi::xml_node declaration) {
@@ -151,7 +170,8 @@ bool FinishWellFormedParse(pugi::xml_document& document) {
   if (!CheckDocumentLevel(document)) return false;
   pugi::xml_node node = document.first_child();
   while (node) {
-    if (HasRepeatedAttribute(node) || !ExpandInNode(node)) return false;
+    if (HasRepeatedAttribute(node) || HasForbiddenSequence(node) || !ExpandInNode(node))
+      return false;
     if (node.first_child()) {
       node = node.first_child();
       continue;

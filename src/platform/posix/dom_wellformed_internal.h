@@ -16,10 +16,11 @@ bool ExpandReferences(std::string& text);
 // end.
 bool DeclarationEndsWithQuestionMark(std::u16string_view text);
 
-// Completes a parse made with parse_fragment and without parse_escapes: the document level holds
-// exactly one element, no character data, and a declaration only in first place with version,
-// then optionally encoding and standalone; every reference
-// in character data and attribute values is expanded. False when the document is not well-formed.
+// Completes a parse made with parse_fragment and parse_comments and without parse_escapes: the
+// document level holds exactly one element, no character data, and a declaration only in first
+// place with version, then optionally encoding and standalone; no "]]>" in character data, "<"
+// in an attribute value or "--" in a comment; every reference in character data and attribute
+// values is expanded. False when the document is not well-formed.
 bool FinishWellFormedParse(pugi::xml_document& document);
 
 }  // namespace onlineupload::platform

@@ -34,16 +34,6 @@ std::vector<std::string> SplitConnectToList(const std::string& list) {
   return entries;
 }
 
-uint32_t ParseStallTimeout(const std::string& text) {
-  if (text.empty() || text.size() > 9) return kDefaultStallTimeoutMs;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return kDefaultStallTimeoutMs;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return value == 0 ? kDefaultStallTimeoutMs : value;
-}
-
 HttpEnvironmentSettings ReadHttpEnvironmentSettings() {
   HttpEnvironmentSettings settings;
   settings.caBundle = EnvironmentValue("ONLINEUPLOAD_CA_BUNDLE");

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace onlineupload::platform {
+#include "platform/shared/stall_timeout_internal.h"
 
-inline constexpr uint32_t kDefaultStallTimeoutMs = 60000;
+namespace onlineupload::platform {
 
 struct HttpEnvironmentSettings {
   // ONLINEUPLOAD_CA_BUNDLE: a PEM file trusted instead of the system store; empty: the store.
@@ -23,8 +23,5 @@ HttpEnvironmentSettings ReadHttpEnvironmentSettings();
 
 // The comma-separated entries of a connect-to list, trimmed, empty ones dropped.
 std::vector<std::string> SplitConnectToList(const std::string& list);
-
-// A positive number of milliseconds, or the default when text is empty or not such a number.
-uint32_t ParseStallTimeout(const std::string& text);
 
 }  // namespace onlineupload::platform

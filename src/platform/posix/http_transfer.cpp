@@ -117,8 +117,9 @@ void CurlTransfer::DriveUntil(const std::function<bool()>& done) {
     if (ended || done()) break;
     const Clock::time_point now = Clock::now();
     const uint64_t progress = ProgressCount();
-    // Setting up the connection is bounded by the connect time-out, not by the stall time.
-    if (progress != lastProgress || !connected) {
+    // Reaching the server is bounded by the connect time-out; once the TCP connection stands,
+    // the TLS handshake is held to the stall time like the rest of the exchange.
+    if (progress != lastProgress || !ReachedServer()) {
       lastProgress = progress;
       lastProgressAt = now;
     }
@@ -353,17 +354,31 @@ void CurlTransfer::Fail(uint32_t failure) {
 }
 
 // libcurl hands the answer's head over line by line, so a head arriving slowly shows nothing
-// until a line is whole; the connection's own count sees every byte as it comes. (Of the sockets
-// a transfer opens only the connected one receives.)
+// until a line is whole; the connection's own counts see every byte as it comes, and every byte
+// the server takes even after libcurl has handed the last to the system. (Of the sockets a
+// transfer opens only the connected one moves bytes.)
 uint64_t CurlTransfer::ProgressCount() {
   curl_off_t uploaded = 0;
   curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  uint64_t onSockets = 0;
+  SocketTraffic onSockets;
   for (const curl_socket_t socketFd : openSockets) {
-    onSockets += SocketBytesReceived(socketFd).value_or(0);
+    const SocketTraffic traffic = SocketBytesMoved(socketFd).value_or(SocketTraffic{});
+    onSockets.received += traffic.received;
+    onSockets.acknowledged += traffic.acknowledged;
   }
-  socketBytesReceived = std::max(socketBytesReceived, onSockets);
-  return static_cast<uint64_t>(uploaded) + bytesReceived + socketBytesReceived;
+  socketTraffic.received = std::max(socketTraffic.received, onSockets.received);
+  socketTraffic.acknowledged = std::max(socketTraffic.acknowledged, onSockets.acknowledged);
+  return static_cast<uint64_t>(uploaded) + bytesReceived + socketTraffic.received +
+         socketTraffic.acknowledged;
+}
+
+bool CurlTransfer::ReachedServer() {
+  if (!reachedServer) {
+    reachedServer =
+        connected || std::any_of(openSockets.begin(), openSockets.end(),
+                                 [](curl_socket_t fd) { return SocketReachedPeer(fd); });
+  }
+  return reachedServer;
 }
 
 }  // namespace onlineupload::platform

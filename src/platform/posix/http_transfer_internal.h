@@ -13,6 +13,7 @@
 
 #include "platform/http.h"
 #include "platform/posix/http_transfer_setup_internal.h"
+#include "platform/posix/socket_counters_internal.h"
 
 namespace onlineupload::platform {
 
@@ -35,7 +36,8 @@ class CurlTransfer {
   bool Start(const TransferSetup& setup, std::shared_ptr<HttpCancellation> cancellation);
 
   // Runs the transfer on this thread until done() holds or the transfer has ended. Fails the
-  // transfer with a time-out when neither sending nor receiving progresses for the stall time.
+  // transfer with a time-out when, once the TCP connection stands (TLS handshake included),
+  // neither sending nor receiving progresses for the stall time.
   void DriveUntil(const std::function<bool()>& done);
 
   // Makes length bytes at data the next body bytes, and lets the send side go on. The bytes must
@@ -91,6 +93,8 @@ class CurlTransfer {
   void DeliverEvents();
   void Fail(uint32_t failure);
   uint64_t ProgressCount();
+  // The TCP connection to the server (or its proxy) stands.
+  bool ReachedServer();
 
   bool GivenUp() const { return cancellation && cancellation->Cancelled(); }
 
@@ -116,7 +120,7 @@ class CurlTransfer {
   std::vector<char> received;
   size_t readOffset = 0;
   uint64_t bytesReceived = 0;
-  uint64_t socketBytesReceived = 0;  // the most the connection has counted
+  SocketTraffic socketTraffic;  // the most the connection has counted
   bool receivePaused = false;
 
   uint32_t currentStatus = 0;
@@ -127,6 +131,7 @@ class CurlTransfer {
   std::vector<curl_socket_t> openSockets;
   bool nameResolvedReported = false;
   bool connected = false;
+  bool reachedServer = false;
   std::vector<std::pair<uint32_t, std::string>> queuedEvents;
 
   bool ended = false;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/xml_prefix_scan_internal.h"
+#include "platform/shared/xml_text_checks_internal.h"
 #include "platform/win32/com_internal.h"
 
 namespace onlineupload::platform {
@@ -267,10 +269,11 @@ std::vector<std::u16string> SplitSteps(std::u16string_view path) {
   }
 }
 
-// What the backend refuses before the parser sees it: U+0000, which is no XML character, and
-// entity declarations, whose expansion no answer needs.
+// What the backend refuses before the parser sees it: control characters (U+0000 among them),
+// which are no XML characters, a declaration after white space, and entity declarations, whose
+// expansion no answer needs.
 bool IsRefusedBeforeParsing(std::u16string_view text) {
-  return text.find(u'\0') != std::u16string_view::npos ||
+  return HoldsControlCharacter(text) || DeclarationAfterWhiteSpace(text) ||
          text.find(u"<!ENTITY") != std::u16string_view::npos;
 }
 
@@ -382,8 +385,9 @@ DomDocument::DomDocument() : impl(std::make_unique<Impl>()) {}
 
 DomDocument::~DomDocument() = default;
 
-// The parse error, not loadXML's boolean alone, decides. The text is UTF-16 in memory already; a
-// byte order mark in front is no part of the document.
+// The parse error, not loadXML's boolean alone, decides, and a prefix no declaration binds
+// (which Wine's parser takes, dropping it from the name) refuses the document too. The text is
+// UTF-16 in memory already; a byte order mark in front is no part of the document.
 bool DomDocument::Load(std::u16string_view text) {
   impl->tree = std::make_shared<DomTree>();
   IXMLDOMDocument2* document = impl->tree->document;
@@ -398,7 +402,7 @@ bool DomDocument::Load(std::u16string_view text) {
   ComRef<IXMLDOMParseError> parseError;
   if (SUCCEEDED(document->get_parseError(parseError.Out())) && parseError)
     parseError->get_errorCode(&errorCode);
-  if (FAILED(result) || loaded != VARIANT_TRUE || errorCode != 0) {
+  if (FAILED(result) || loaded != VARIANT_TRUE || errorCode != 0 || HasUnboundPrefix(text)) {
     impl->tree = std::make_shared<DomTree>();
     return false;
   }

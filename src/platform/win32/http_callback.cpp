@@ -2,15 +2,16 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <string>
+
 #include "platform/codepage.h"
 #include "platform/http.h"
+#include "platform/shared/stall_timeout_internal.h"
 #include "platform/win32/http_callback_internal.h"
 #include "platform/win32/wide_text_internal.h"
 
 namespace onlineupload::platform {
 namespace {
-
-constexpr uint32_t kDefaultStallTimeoutMs = 60000;
 
 // Host names and addresses arrive as wide text from a wide callback on some systems and as
 // narrow text on others, zero-terminated either way; the length WinINet passes along does not
@@ -68,17 +69,14 @@ StatusEvent TranslateStatus(DWORD status, const void* info, DWORD infoLength) {
   return event;
 }
 
+// Characters beyond ASCII cannot be digits: they become a character that is not one either.
 uint32_t ReadStallTimeoutMs() {
   wchar_t value[32];
-  DWORD length = ::GetEnvironmentVariableW(L"ONLINEUPLOAD_STALL_TIMEOUT_MS", value, 32);
+  const DWORD length = ::GetEnvironmentVariableW(L"ONLINEUPLOAD_STALL_TIMEOUT_MS", value, 32);
   if (length == 0 || length >= 32) return kDefaultStallTimeoutMs;
-  uint32_t milliseconds = 0;
-  for (DWORD i = 0; i < length; ++i) {
-    if (value[i] < L'0' || value[i] > L'9' || milliseconds > 100000000u)
-      return kDefaultStallTimeoutMs;
-    milliseconds = milliseconds * 10 + static_cast<uint32_t>(value[i] - L'0');
-  }
-  return milliseconds == 0 ? kDefaultStallTimeoutMs : milliseconds;
+  std::string text;
+  for (DWORD i = 0; i < length; ++i) text += value[i] < 0x80 ? static_cast<char>(value[i]) : 'x';
+  return ParseStallTimeout(text);
 }
 
 static_assert(kEventResolvingName == INTERNET_STATUS_RESOLVING_NAME &&

@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
-#include "platform/win32/http_callback_internal.h"
 #include "platform/shared/http_header_lines_internal.h"
 #include "platform/shared/http_request_origin_internal.h"
 #include "platform/shared/http_text_checks_internal.h"
+#include "platform/win32/http_callback_internal.h"
+#include "platform/win32/http_guarded_call_internal.h"
+#include "platform/win32/http_status_relay_internal.h"
 #include "platform/win32/wide_text_internal.h"
 
 namespace onlineupload::platform {
@@ -75,7 +79,10 @@ void CloseInternetHandle(HINTERNET& handle) {
 
 class WinInetRequest final : public HttpRequest {
  public:
-  explicit WinInetRequest(HttpRequestOrigin requestOrigin) : origin(std::move(requestOrigin)) {}
+  explicit WinInetRequest(HttpRequestOrigin requestOrigin)
+      : origin(std::move(requestOrigin)),
+        relay(StatusRelay::Create(origin.callback)),
+        cancelledEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~WinInetRequest() override;
 
   bool Open();
@@ -90,18 +97,22 @@ class WinInetRequest final : public HttpRequest {
   bool QueryDataAvailable(uint32_t& bytes) override;
   bool Read(void* buffer, uint32_t length, uint32_t& bytesRead) override;
 
-  void OnStatus(DWORD status, const void* info, DWORD infoLength);
   // After Open: a cancellation closes the request handle, which ends a blocked call at once.
   void WatchCancellation();
 
  private:
-  enum class Phase { kOpen, kSendingBody, kReceiving };
+  // kGivenUp: a call that opens the connection was left behind; every later call fails so.
+  enum class Phase { kOpen, kSendingBody, kReceiving, kGivenUp };
 
   void CloseAll();
   void CloseRequestOnCancel();
   bool GivenUp() const { return origin.cancellation && origin.cancellation->Cancelled(); }
   bool Failed();
-  void SetTimeouts();
+  void SetTimeouts(HINTERNET handle);
+  // Runs a call that opens the connection under the guard of the stall time and cancellation.
+  bool Guarded(std::function<BOOL()> call);
+  // The phase's own refusal: the failure that left a call behind, or wrongError.
+  bool WrongPhase(uint32_t wrongError);
   bool WentOverTls();
   // After a send that WinINet called done: false, with the error, when no answer came (Wine
   // ends a receive time-out so: a success whose status code is 0).
@@ -109,6 +120,9 @@ class WinInetRequest final : public HttpRequest {
   bool Refuse(uint32_t error);
 
   HttpRequestOrigin origin;
+  std::shared_ptr<StatusRelay> relay;
+  HANDLE cancelledEvent = nullptr;
+  uint32_t givenUpError = 0;
   HINTERNET internet = nullptr;
   HINTERNET connection = nullptr;
   HINTERNET request = nullptr;
@@ -123,19 +137,10 @@ class WinInetRequest final : public HttpRequest {
   size_t pendingTaken = 0;
 };
 
-void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
-                             DWORD infoLength) {
-  if (context == 0) return;
-  try {
-    reinterpret_cast<WinInetRequest*>(context)->OnStatus(status, info, infoLength);
-  } catch (...) {
-    // Nothing may unwind through the system's frames.
-  }
-}
-
 WinInetRequest::~WinInetRequest() {
   if (cancelSubscription != 0) origin.cancellation->Unsubscribe(cancelSubscription);
   CloseAll();
+  if (cancelledEvent != nullptr) ::CloseHandle(cancelledEvent);
 }
 
 void WinInetRequest::WatchCancellation() {
@@ -144,7 +149,9 @@ void WinInetRequest::WatchCancellation() {
 }
 
 // WinINet ends every call pending on a handle that closes; the other calls then fail at once.
+// Wine's does not end a TLS handshake so: the event frees the thread waiting for one.
 void WinInetRequest::CloseRequestOnCancel() {
+  if (cancelledEvent != nullptr) ::SetEvent(cancelledEvent);
   if (!requestClosedOnCancel.exchange(true)) ::InternetCloseHandle(request);
 }
 
@@ -169,10 +176,11 @@ void WinInetRequest::CloseAll() {
 bool WinInetRequest::Open() {
   std::wstring agent = ToSystemWide(ConvertUtf8ToWide(origin.agent));
   internet = ::InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-  if (internet == nullptr) return false;
-  ::InternetSetStatusCallbackW(internet, StatusCallback);
-  SetTimeouts();
-  const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+  if (internet == nullptr || relay == nullptr || cancelledEvent == nullptr) return false;
+  ::InternetSetStatusCallbackW(internet, StatusRelay::Callback());
+  stallTimeoutMs = ReadStallTimeoutMs();
+  SetTimeouts(internet);
+  const DWORD_PTR context = relay->Context();
   std::wstring host = ToSystemWide(ConvertUtf8ToWide(origin.host));
   connection = ::InternetConnectW(internet, host.c_str(), origin.port, nullptr, nullptr,
                                   INTERNET_SERVICE_HTTP, 0, context);
@@ -181,6 +189,7 @@ bool WinInetRequest::Open() {
     CloseAll();
     return false;
   }
+  SetTimeouts(connection);
   std::wstring verb = ToSystemWide(ConvertUtf8ToWide(origin.verb));
   std::wstring target = ToSystemWide(ConvertUtf8ToWide(origin.target));
   const DWORD flags = kRequestFlags | (origin.secure ? INTERNET_FLAG_SECURE : 0);
@@ -191,29 +200,39 @@ bool WinInetRequest::Open() {
     CloseAll();
     return false;
   }
-  // Wine's requests do not take the session's time-outs: they go on the request as well.
-  DWORD stallTimeout = stallTimeoutMs;
-  ::InternetSetOptionW(request, INTERNET_OPTION_SEND_TIMEOUT, &stallTimeout, sizeof stallTimeout);
-  ::InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallTimeout,
-                       sizeof stallTimeout);
+  // Wine's requests do not take the session's time-outs: they go on every handle.
+  SetTimeouts(request);
   return true;
 }
 
 // The connect time-out of the session; sends and receives give up after the stall time-out.
-void WinInetRequest::SetTimeouts() {
+void WinInetRequest::SetTimeouts(HINTERNET handle) {
   DWORD connectTimeout = origin.connectTimeoutMs;
-  ::InternetSetOptionW(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
+  ::InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
                        sizeof connectTimeout);
-  stallTimeoutMs = ReadStallTimeoutMs();
   DWORD stallTimeout = stallTimeoutMs;
-  ::InternetSetOptionW(internet, INTERNET_OPTION_SEND_TIMEOUT, &stallTimeout, sizeof stallTimeout);
-  ::InternetSetOptionW(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallTimeout,
-                       sizeof stallTimeout);
+  ::InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &stallTimeout, sizeof stallTimeout);
+  ::InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &stallTimeout, sizeof stallTimeout);
+}
+
+bool WinInetRequest::Guarded(std::function<BOOL()> call) {
+  bool givenUp = false;
+  const bool done =
+      RunGuardedCall(std::move(call), *relay, {stallTimeoutMs, cancelledEvent}, givenUp);
+  if (!givenUp) return done || Failed();
+  givenUpError = LastError();
+  phase = Phase::kGivenUp;
+  CloseRequestOnCancel();  // ends the call where WinINet can; nothing waits for it
+  return Refuse(givenUpError);
+}
+
+bool WinInetRequest::WrongPhase(uint32_t wrongError) {
+  return Refuse(phase == Phase::kGivenUp ? givenUpError : wrongError);
 }
 
 // Header bytes go to WinINet as they are, through the narrow call.
 bool WinInetRequest::AddHeader(std::string_view line) {
-  if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kOpen) return WrongPhase(kErrorIncorrectHandleState);
   if (!IsValidHeaderLine(line)) return Refuse(kErrorInvalidParameter);
   std::string text(line);
   return ::HttpAddRequestHeadersA(request, text.c_str(), static_cast<DWORD>(text.size()),
@@ -222,17 +241,20 @@ bool WinInetRequest::AddHeader(std::string_view line) {
 
 bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kOpen) return WrongPhase(kErrorIncorrectHandleState);
   std::vector<std::string> lines;
   if (!SplitHeaderBlock(headers, lines)) return Refuse(kErrorInvalidParameter);
   for (const std::string& line : lines) {
     if (!AddHeader(line)) return false;
   }
   if (body.size() > MAXDWORD) return Refuse(kErrorFileTooLarge);
-  void* data = body.empty() ? nullptr : const_cast<char*>(body.data());
   const uint64_t sendStartedMs = ::GetTickCount64();
-  if (!::HttpSendRequestW(request, nullptr, 0, data, static_cast<DWORD>(body.size())))
-    return Failed();
+  // The call may outlive this one when given up: it sends a copy of the body.
+  auto send = [handle = request, copy = std::string(body)]() mutable {
+    void* data = copy.empty() ? nullptr : copy.data();
+    return ::HttpSendRequestW(handle, nullptr, 0, data, static_cast<DWORD>(copy.size()));
+  };
+  if (!Guarded(std::move(send))) return false;
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   if (!AnswerArrived(sendStartedMs)) return false;
   phase = Phase::kReceiving;
@@ -241,11 +263,14 @@ bool WinInetRequest::Send(std::string_view headers, std::string_view body) {
 
 bool WinInetRequest::BeginSend(uint32_t length) {
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kOpen) return Refuse(kErrorIncorrectHandleState);
-  INTERNET_BUFFERSW buffers{};
-  buffers.dwStructSize = sizeof buffers;
-  buffers.dwBufferTotal = length;
-  if (!::HttpSendRequestExW(request, &buffers, nullptr, HSR_INITIATE, 0)) return Failed();
+  if (phase != Phase::kOpen) return WrongPhase(kErrorIncorrectHandleState);
+  auto begin = [handle = request, length] {
+    INTERNET_BUFFERSW buffers{};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.dwBufferTotal = length;
+    return ::HttpSendRequestExW(handle, &buffers, nullptr, HSR_INITIATE, 0);
+  };
+  if (!Guarded(begin)) return false;
   bodyLength = length;
   phase = Phase::kSendingBody;
   return true;
@@ -254,7 +279,7 @@ bool WinInetRequest::BeginSend(uint32_t length) {
 bool WinInetRequest::Write(const void* data, uint32_t length, uint32_t& written) {
   written = 0;
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kSendingBody) return WrongPhase(kErrorIncorrectHandleState);
   if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
   DWORD put = 0;
   if (length > 0 && !::InternetWriteFile(request, data, length, &put)) return Failed();
@@ -269,7 +294,7 @@ bool WinInetRequest::WriteFrom(const HttpBodySource& source, uint32_t length, ui
   constexpr uint32_t kPieceSize = 256 * 1024;
   written = 0;
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kSendingBody) return WrongPhase(kErrorIncorrectHandleState);
   if (length > bodyLength - bodyWritten) return Refuse(kErrorInvalidParameter);
   if (piece.empty()) piece.resize(kPieceSize);
   while (written < length) {
@@ -290,11 +315,10 @@ bool WinInetRequest::WriteFrom(const HttpBodySource& source, uint32_t length, ui
 // server's time-out.
 bool WinInetRequest::End() {
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kSendingBody) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kSendingBody) return WrongPhase(kErrorIncorrectHandleState);
   if (bodyWritten < bodyLength) return Refuse(kErrorInvalidParameter);
   const uint64_t sendStartedMs = ::GetTickCount64();
-  if (!::HttpEndRequestW(request, nullptr, 0, reinterpret_cast<DWORD_PTR>(this)))
-    return Failed();
+  if (!::HttpEndRequestW(request, nullptr, 0, relay->Context())) return Failed();
   if (!WentOverTls()) return Refuse(kErrorSecureFailure);
   if (!AnswerArrived(sendStartedMs)) return false;
   phase = Phase::kReceiving;
@@ -325,7 +349,7 @@ bool WinInetRequest::AnswerArrived(uint64_t sendStartedMs) {
 }
 
 bool WinInetRequest::QueryStatusCode(uint32_t& code) {
-  if (phase != Phase::kReceiving) return Refuse(kErrorHeaderNotFound);
+  if (phase != Phase::kReceiving) return WrongPhase(kErrorHeaderNotFound);
   DWORD status = 0;
   DWORD size = sizeof status;
   if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
@@ -356,7 +380,7 @@ bool WinInetRequest::QueryHeader(std::string_view name, std::string& value) {
 bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
   bytes = 0;
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kReceiving) return WrongPhase(kErrorIncorrectHandleState);
   if (pendingTaken < pending.size()) {
     bytes = static_cast<uint32_t>(pending.size() - pendingTaken);
     return true;
@@ -381,7 +405,7 @@ bool WinInetRequest::QueryDataAvailable(uint32_t& bytes) {
 bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
   bytesRead = 0;
   if (GivenUp()) return Refuse(kErrorOperationCancelled);
-  if (phase != Phase::kReceiving) return Refuse(kErrorIncorrectHandleState);
+  if (phase != Phase::kReceiving) return WrongPhase(kErrorIncorrectHandleState);
   if (pendingTaken < pending.size()) {
     const size_t take = std::min<size_t>(length, pending.size() - pendingTaken);
     std::memcpy(buffer, pending.data() + pendingTaken, take);
@@ -393,12 +417,6 @@ bool WinInetRequest::Read(void* buffer, uint32_t length, uint32_t& bytesRead) {
   if (length > 0 && !::InternetReadFile(request, buffer, length, &got)) return Failed();
   bytesRead = got;
   return true;
-}
-
-void WinInetRequest::OnStatus(DWORD status, const void* info, DWORD infoLength) {
-  if (!origin.callback) return;
-  StatusEvent event = TranslateStatus(status, info, infoLength);
-  if (event.known) origin.callback(event.event, event.InfoPointer());
 }
 
 bool WinInetRequest::Refuse(uint32_t error) {

@@ -25,11 +25,16 @@ using platform::ConvertWideToNarrow;
 
 constexpr size_t kAuthorizeUrlCapacity = 320;
 
-// JSON encoders may write "/" as "\/"; addresses are used with plain slashes.
-std::string UndoEscapedSlashes(std::string text) {
-  for (size_t at = text.find("\\/"); at != std::string::npos; at = text.find("\\/", at + 1))
-    text.replace(at, 2, "/");
-  return text;
+// JSON encoders may write "/" as "\/"; addresses are used with plain slashes. One pass, so a long
+// answer costs its length.
+std::string UndoEscapedSlashes(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '/') ++at;
+    plain += text[at];
+  }
+  return plain;
 }
 
 }  // namespace
@@ -154,7 +159,8 @@ OU_FLAG DailyMoUploader::GetUploadLimits(double* maxBytes, double* maxSeconds) {
 }
 
 // Upload returns 1 once the thread runs, whatever the preparation found: a missing upload
-// address surfaces as the transfer's failure. Only a second upload while one runs is refused.
+// address surfaces as the transfer's failure. Only a second upload while one runs, and one whose
+// thread cannot start (no completion would come), are refused.
 OU_FLAG DailyMoUploader::Upload(const OU_WCHAR* newTitle, const OU_WCHAR* newDescription,
                                 const OU_WCHAR* newTags, const OU_WCHAR* newCategory,
                                 const OU_WCHAR* newPrivacy, const OU_WCHAR* filePath) {
@@ -171,8 +177,7 @@ OU_FLAG DailyMoUploader::Upload(const OU_WCHAR* newTitle, const OU_WCHAR* newDes
     RequestUploadAddress();
     SetUploadAddress();
     request.AddFilePart(u"file", FromAbi(filePath), u"application/octet-stream");
-    StartUploadThread(static_cast<BackgroundUploadProgress*>(this));
-    return kFlagTrue;
+    return StartUploadThread(static_cast<BackgroundUploadProgress*>(this)) ? kFlagTrue : kFlagFalse;
   });
 }
 

@@ -135,7 +135,8 @@ void VimeoUploader::FetchAccessToken() {
 }
 
 // The token stands encoded, so that one with "&", "#" or a blank keeps the address whole. An
-// address longer than the buffer would reach the browser cut, with a cut token: no address then.
+// address that leaves no room for its terminator would reach the browser unterminated or cut,
+// with a cut token: no address then.
 OU_FLAG VimeoUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     FetchRequestToken();
@@ -143,7 +144,7 @@ OU_FLAG VimeoUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
     const std::u16string address = ConvertNarrowToWide(SiteUrl(
         "https",
         "/oauth/authorize?oauth_token=" + vimeo::EncodeApiBytes(oauthToken) + "&permission=write"));
-    const bool fits = address.size() <= kAuthorizeUrlCapacity;
+    const bool fits = address.size() < kAuthorizeUrlCapacity;
     CopyBounded(fits ? address : std::u16string(), buffer, kAuthorizeUrlCapacity);
     return fits ? kFlagTrue : kFlagFalse;
   });
@@ -230,8 +231,7 @@ OU_FLAG VimeoUploader::Upload(const OU_WCHAR* titleText, const OU_WCHAR* descrip
     request.AddFormField("ticket_id", ticketId);
     request.AddFormField("chunk_id", "0");
     request.AddFilePart(u"file_data", filePath, u"application/octet-stream");
-    StartUploadThread(static_cast<BackgroundUploadProgress*>(this));
-    return kFlagTrue;
+    return StartUploadThread(static_cast<BackgroundUploadProgress*>(this)) ? kFlagTrue : kFlagFalse;
   });
 }
 

@@ -1,9 +1,12 @@
-// loopback_server.cpp - a one-answer HTTP server on 127.0.0.1 (Winsock) that records each request.
+// loopback_server.cpp - an HTTP server of canned answers on 127.0.0.1 (Winsock) that records
+// each request.
 #include "support/loopback_server.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace onlineupload::testing {
@@ -26,13 +29,22 @@ size_t ContentLength(const std::string& headers) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer(std::string cannedAnswer) : answer(std::move(cannedAnswer)) {
-  static WinsockStartup startup;
-  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+sockaddr_in LoopbackAddress(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
+  return address;
+}
+
+LoopbackServer::LoopbackServer(std::string cannedAnswer, uint32_t delay)
+    : LoopbackServer(std::vector<std::string>{std::move(cannedAnswer)}, delay) {}
+
+LoopbackServer::LoopbackServer(std::vector<std::string> cannedAnswers, uint32_t delay)
+    : answers(std::move(cannedAnswers)), delayMs(delay) {
+  static WinsockStartup startup;
+  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = LoopbackAddress(0);
   ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
   ::listen(socket, 8);
   int length = sizeof address;
@@ -57,10 +69,14 @@ void LoopbackServer::Serve() {
     SOCKET connection = ::accept(static_cast<SOCKET>(listener), nullptr, nullptr);
     if (connection == INVALID_SOCKET) return;
     std::string request = ReadRequest(connection);
+    size_t served = 0;
     {
       std::lock_guard<std::mutex> lock(mutex);
       requests.push_back(request);
+      served = requests.size();
     }
+    const std::string& answer = answers[std::min(served, answers.size()) - 1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     ::send(connection, answer.data(), static_cast<int>(answer.size()), 0);
     ::shutdown(connection, SD_SEND);
     char drain[256];

@@ -1,4 +1,5 @@
-// loopback_server.h - a one-answer HTTP server on 127.0.0.1 (Winsock) that records each request.
+// loopback_server.h - an HTTP server of canned answers on 127.0.0.1 (Winsock) that records each
+// request.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +8,20 @@
 #include <thread>
 #include <vector>
 
+struct sockaddr_in;
+
 namespace onlineupload::testing {
 
+// 127.0.0.1:port.
+sockaddr_in LoopbackAddress(uint16_t port);
+
 // Accepts connections on an ephemeral port; for each request (headers, then a body of its
-// Content-Length) it records the bytes received and sends the same canned answer, then closes.
+// Content-Length) it records the bytes received and, delayMs later, sends the next canned answer
+// (the last one again once they are used up), then closes.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::string answer);
+  explicit LoopbackServer(std::string answer, uint32_t delayMs = 0);
+  explicit LoopbackServer(std::vector<std::string> answers, uint32_t delayMs = 0);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -25,7 +33,8 @@ class LoopbackServer {
   void Serve();
   std::string ReadRequest(uintptr_t connection);
 
-  std::string answer;
+  std::vector<std::string> answers;
+  uint32_t delayMs;
   uintptr_t listener;
   uint16_t port = 0;
   std::mutex mutex;
