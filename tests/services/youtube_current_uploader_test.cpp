@@ -460,6 +460,25 @@ TEST_F(YouTubeCurrentTest, UploadCutAt40PercentResumes) {
   EXPECT_EQ(Sandbox().Store().Videos("youtube").size(), 1u);
 }
 
+// A transfer refused as unauthorised (a token expired during it) renews the token once and goes
+// on from the session's offset.
+TEST_F(YouTubeCurrentTest, TransferRefusedAsExpiredRenewsTheTokenOnce) {
+  SignIn();
+  const std::string path = WriteVideo(1u << 20, 5);
+  sandbox::Fault expired;
+  expired.kind = sandbox::Fault::Kind::kStatus;
+  expired.status = 401;
+  expired.body = "{\"error\":{\"code\":401,\"errors\":[{\"reason\":\"authError\"}]}}";
+  Sandbox().InjectFault("youtube.googleapis.com", kSessionPath, expired);
+  Sandbox().ClearRequests();
+  ASSERT_EQ(UploadAndWait(path, u"renewed", u"22", u"public"), 0) << Response();
+  EXPECT_EQ(Sandbox().RequestsTo("oauth2.googleapis.com").size(), 2u)
+      << "one refresh before the upload, one after the 401";
+  const auto video = LastVideo();
+  ASSERT_TRUE(video);
+  EXPECT_TRUE(FileContent(video->filePath) == FileContent(path));
+}
+
 // A refused call reaches the host: its status, Google's JSON error, no page address.
 TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   SignIn();

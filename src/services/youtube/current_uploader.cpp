@@ -332,6 +332,13 @@ int32_t YouTubeCurrentUploader::RunUpload(PostContext& context, int32_t* outcome
   session.url = *started.keptHeader;
   session.filePath = filePath;
   session.contentType = kVideoType;
+  session.headerLines = {"Authorization: Bearer " + HeldAccessToken()};
+  // A token that expires during a long transfer is renewed once.
+  session.reauthorize = [&](std::vector<std::string>& headerLines) -> int32_t {
+    if (!Refresh(abandonment)) return RefusalStatus(401);
+    headerLines = {"Authorization: Bearer " + HeldAccessToken()};
+    return kStatusOk;
+  };
   session.restart = [&](std::string& url) -> int32_t {
     const ServiceAnswer again = StartSession(texts, size, abandonment);
     if (!again.sent || again.statusCode != 200 || !again.keptHeader) return kStatusFail;
