@@ -212,7 +212,7 @@ TEST_F(YouTubeCurrentTest, HandedOverAddresses) {
       {"wrong state", true,
        [](const std::string& r) {
          const size_t state = r.find("state=") + 6;
-         return r.substr(0, state) + "X" + r.substr(state + 1);
+         return r.substr(0, state) + (r[state] == 'X' ? "Y" : "X") + r.substr(state + 1);
        },
        0, -1},
       {"no state", true,
