@@ -90,7 +90,8 @@ class UploadProgress {
                                       uint32_t totalBytesSent, uint32_t totalBytes,
                                       uint32_t totalTicksLeft, uint32_t bytesPerTick) = 0;
   virtual void OU_CALL OnFileEnd(const OU_WCHAR* filePath, OU_STATUS result) = 0;
-  /* Polled before and after every block; true stops the upload, which then ends with
+  /* Polled before and after every block, and every 100 ms while a resumable upload of today's
+     uploaders waits to try again; true stops the upload, which then ends with
      E_UPLOAD_CANCELLED. */
   virtual bool OU_CALL IsCancelled() = 0;
   /* Never called by the library. */
