@@ -31,8 +31,8 @@ std::optional<Channel> FetchChannel(std::string_view accessToken);
 
 // The assignable categories of region, in the order the API lists them; false when the call
 // failed. Without an access token the application's API key asks (categories are public).
-bool FetchCategories(std::string_view accessToken, std::string_view apiKey,
-                     std::string_view region, CategoryList& list);
+bool FetchCategories(std::string_view accessToken, std::string_view apiKey, std::string_view region,
+                     CategoryList& list);
 
 // A new public playlist's id; empty when the answer names none (status in *status, -1 when no
 // answer came).
