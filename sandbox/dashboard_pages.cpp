@@ -3,7 +3,7 @@
 #include "sandbox/dashboard_pages.h"
 
 #include "sandbox/dashboard_style.h"
-#include "sandbox/generation_label.h"
+#include "sandbox/generation.h"
 #include "sandbox/utc_text.h"
 #include "sandbox/web_text.h"
 
@@ -44,8 +44,8 @@ std::string Field(const std::string& name, const std::string& value) {
 // Every field of the video, the metadata included.
 std::string Fields(const StoredVideo& video, const DashboardView& view) {
   std::string html =
-      "<dl>" + Field("service", video.service) + Field("generation", GenerationOf(video.metadata)) +
-      Field("id", video.id) + Field("account", AccountName(video, view)) +
+      "<dl>" + Field("service", video.service) + Field("id", video.id) +
+      Field("account", AccountName(video, view)) + Field("generation", GenerationOf(video)) +
       Field("description", video.description) +
       Field("size", std::to_string(video.size) + " bytes") +
       Field("file name sent", video.fileName) + Field("content type", video.contentType) +
@@ -136,17 +136,17 @@ std::string Inspector(const DashboardView& view, const std::string& filter) {
 std::string SignIns(const SandboxStore& store) {
   std::string html =
       "<h2 id=\"sign-ins\">Sign-ins</h2>\n<table id=\"sign-ins-table\"><tr><th>service</th>"
-      "<th>generation</th><th>account</th><th>application</th><th>granted scope</th>"
+      "<th>account</th><th>application</th><th>granted scope</th><th>generation</th>"
       "<th>state</th></tr>\n";
   for (const Grant& grant : store.Grants()) {
-    if (grant.kind != "access_token") continue;
+    if (!IsSignInToken(grant)) continue;
     const GrantState state = store.Check(grant.service, grant.kind, grant.value);
     const auto account = store.FindAccount(grant.service, grant.accountId);
-    html += "<tr><td>" + EscapeHtml(grant.service) + "</td><td class=\"generation\">" +
-            GenerationOf(grant.extra) + "</td><td>" +
+    html += "<tr><td>" + EscapeHtml(grant.service) + "</td><td>" +
             EscapeHtml(account ? account->name + " (" + grant.accountId + ")" : grant.accountId) +
             "</td><td>" + EscapeHtml(grant.clientId) + "</td><td class=\"scope\">" +
-            EscapeHtml(grant.scope) + "</td><td>" + GrantStateName(state) + "</td></tr>\n";
+            EscapeHtml(grant.scope) + "</td><td class=\"generation\">" + GenerationOf(grant) +
+            "</td><td>" + GrantStateName(state) + "</td></tr>\n";
   }
   return html + "</table>\n";
 }

@@ -40,9 +40,11 @@ typedef int32_t OU_FLAG;
      2. Optionally SetClientId / SetClientSecret (your own application's credentials).
      3. Sign in: SetRefreshToken(stored token), or GetAuthorizeUrl, show that page in a browser and
         pass every address the browser reaches (YouTube: the title of every page it shows) to
-        HandleRedirect until it returns 1 (today's YouTube: open it in the system browser and
-        poll HandleRedirect with an empty text, see there). Then keep GetRefreshToken's text (Dailymotion, YouTube;
-        Facebook and Vimeo offer nothing to keep, so each new uploader signs in again).
+        HandleRedirect until it returns 1 (today's uploaders whose address is the library's
+        loopback listener: open it in the system browser and poll HandleRedirect with an empty
+        text, see there). Then keep GetRefreshToken's text (Dailymotion, YouTube, and Vimeo on
+        today's API, where it is the access token itself: Vimeo issues no refresh token; classic
+        Vimeo and Facebook offer nothing to keep, so each new uploader signs in again).
      4. Optionally GetUploadLimits, LoadCategories + GetCategoryCount/Id/Name, the profile and the
         playlist operations.
      5. Upload: the service is prepared on the calling thread, the file travels on a new upload
@@ -137,25 +139,28 @@ class IOnlineUploader {
   virtual OU_STATUS OU_CALL WaitForUpload() = 0;
   /* The sign-in page's address into a buffer of at least 320 characters: at most 320 characters
      are copied and the rest is zero-filled, so a 320-character address has no terminator (give
-     321 characters, zeroed). 0 for a null buffer. Vimeo asks the service for a request token
-     first, and answers 0 with an empty buffer for an address of 320 characters or more. */
+     321 characters, zeroed). 0 for a null buffer. Classic Vimeo asks the service for a request
+     token first; both Vimeo uploaders answer 0 with an empty buffer for an address of 320
+     characters or more. Vimeo on today's API with a loopback redirect address gives the short
+     start address of a listener on 127.0.0.1, which sends the browser on to Vimeo's page. */
   virtual OU_FLAG OU_CALL GetAuthorizeUrl(OU_WCHAR* buffer) = 0;
   /* Offer every address the browser reaches (YouTube: every page title). 0: not the service's
      answer, keep browsing. 1: consumed; *signedIn is 1 when access was allowed (the tokens are
      exchanged before it returns: check GetRefreshToken or GetAccessToken) and 0 when refused.
      0 for a null url; signedIn must be valid.
      Today's uploaders (ONLINEUPLOAD_API=current) whose GetAuthorizeUrl gave the library's own
-     loopback start address (http://127.0.0.1:PORT/sign-in; YouTube): open that address in the
-     system browser, which the service then sends back to the listener behind it. Either hand
-     over the address a browser of your own reaches, as before (only the listener's redirect
-     address with the sign-in's state counts: a page title, another address or a wrong state
-     answers 0 and the sign-in keeps waiting), or pass an empty text to ask the listener: 0 while
-     it is still waiting, 1 once the sign-in has ended, with *signedIn 1 only when a token was
-     obtained (0 when refused, or when the listener gave up after ten minutes). A host that
+     loopback start address (http://127.0.0.1:PORT/sign-in; Vimeo, YouTube): open that address in
+     the system browser, which the service then sends back to the listener behind it. Either hand
+     over the address a browser of your own reaches, as before (YouTube: only the listener's
+     redirect address with the sign-in's state counts: a page title, another address or a wrong
+     state answers 0 and the sign-in keeps waiting), or pass an empty text to ask the listener: 0
+     while it is still waiting, 1 once the sign-in has ended, with *signedIn 1 only when a token
+     was obtained (0 when refused, or when the listener gave up after ten minutes). A host that
      opened the system browser polls it, e.g. every half second. */
   virtual OU_FLAG OU_CALL HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) = 0;
   /* Restores a stored sign-in (Dailymotion, YouTube: 1 when the service accepted it). Facebook
-     answers 0 and Vimeo 1, both without doing anything. */
+     answers 0 and classic Vimeo 1, both without doing anything. Vimeo on today's API checks the
+     kept access token with the service: 1 when valid, 0 when refused (then signed out). */
   virtual OU_FLAG OU_CALL SetRefreshToken(const OU_WCHAR* refreshToken) = 0;
   /* Loads the category list. Results differ: Dailymotion answers a status (0 success), YouTube a
      flag (1 success); Facebook answers E_FAIL and Vimeo 0, both with no categories. */
@@ -169,13 +174,14 @@ class IOnlineUploader {
   virtual OU_STATUS OU_CALL GetCategoryName(uint32_t index, OU_WCHAR* buffer) = 0;
   /* The scope granted with the last token; null on Facebook and YouTube. */
   virtual const OU_WCHAR* OU_CALL GetGrantedScope() = 0;
-  /* The refresh token to store; null on Facebook, empty text on Vimeo: test for both. */
+  /* The refresh token to store; null on Facebook, empty text on classic Vimeo: test for both.
+     Vimeo on today's API gives its access token (empty before a sign-in). */
   virtual const OU_WCHAR* OU_CALL GetRefreshToken() = 0;
   /* The current access token (Facebook: its whole token answer), whole with its terminator; the
-     buffer must hold it. Vimeo answers 0. */
+     buffer must hold it. Classic Vimeo answers 0. */
   virtual OU_FLAG OU_CALL GetAccessToken(OU_WCHAR* buffer) = 0;
-  /* YouTube's user and display name after sign-in, whole with terminator; 0 elsewhere and before
-   * the profile was read. */
+  /* YouTube's user and display name after sign-in, whole with terminator (Vimeo on today's API:
+   * the user's id and name); 0 elsewhere and before the profile was read. */
   virtual OU_FLAG OU_CALL GetUserName(OU_WCHAR* buffer) = 0;
   virtual OU_FLAG OU_CALL GetDisplayName(OU_WCHAR* buffer) = 0;
   /* YouTube: creates a playlist (or finds yours of that title); *playlistId points to its id,

@@ -344,6 +344,7 @@ bool ConnectionSession::ServeOne() {
   if (fault && fault->kind == Fault::Kind::kStatus) {
     response.status = fault->status;
     response.body = fault->body;
+    response.headers = fault->headers;
   } else {
     response = host.Handle(request);
   }

@@ -71,6 +71,7 @@ struct Fault {
   Kind kind = Kind::kStatus;
   int status = 500;
   std::string body;
+  std::vector<HeaderField> headers;  // kStatus: sent with the status
   uint64_t bytes = 0;
   uint32_t milliseconds = 0;
 };

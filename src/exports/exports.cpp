@@ -7,6 +7,7 @@
 #include "onlineupload/onlineupload.h"
 #include "services/dailymotion/dailymotion_uploader.h"
 #include "services/facebook/facebook_uploader.h"
+#include "services/vimeo/current_uploader.h"
 #include "services/vimeo/vimeo_uploader.h"
 #include "services/youtube/current_uploader.h"
 #include "services/youtube/youtube_uploader.h"
@@ -30,9 +31,10 @@ struct Generations {
 
 constexpr Generations kDailymotion{"ONLINEUPLOAD_API_DAILYMOTION", Make<DailyMoUploader>, nullptr};
 constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUploader>, nullptr};
-constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>, nullptr};
+constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>,
+                             Make<CurrentVimeoUploader>};
 constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>,
-                               Make<YouTubeCurrentUploader>};
+                               Make<CurrentYouTubeUploader>};
 
 Maker ChosenMaker(const Generations& service) {
   switch (ChosenGeneration(service.setting)) {

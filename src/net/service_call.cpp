@@ -79,9 +79,10 @@ ServiceAnswer PerformServiceCall(const ServiceCall& call) {
   answer.sent = true;
   uint32_t code = 0;
   if (request->QueryStatusCode(code)) answer.statusCode = static_cast<int32_t>(code);
-  std::string header;
-  if (!call.keepHeader.empty() && request->QueryHeader(call.keepHeader, header))
-    answer.keptHeader = std::move(header);
+  for (const std::string& name : call.answerHeaders) {
+    std::string value;
+    if (request->QueryHeader(name, value)) answer.headers[name] = value;
+  }
   return answer;
 }
 

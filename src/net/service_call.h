@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/http.h"
 
@@ -24,15 +26,16 @@ struct ServiceCall {
   // When set and cancelled, the call ends at once (or never starts) without an answer.
   std::shared_ptr<platform::HttpCancellation> cancellation;
   uint32_t readChunk = kDefaultReadChunk;
-  // An answer header to keep in ServiceAnswer::keptHeader (e.g. "Location"); empty: none.
-  std::string keepHeader;
+  // Answer headers the caller reads (ServiceAnswer::headers), by name.
+  std::vector<std::string> answerHeaders;
 };
 
 struct ServiceAnswer {
   bool sent = false;        // the request went out and a whole answer within kAnswerLimit arrived
   std::string body;         // each chunk's text up to its first zero byte; empty unless sent
   int32_t statusCode = -1;  // -1 when no status could be read
-  std::optional<std::string> keptHeader;  // the call's keepHeader, when the answer had it
+  // The answer's values of ServiceCall::answerHeaders that it carried, by the names asked for.
+  std::map<std::string, std::string> headers;
 };
 
 ServiceAnswer PerformServiceCall(const ServiceCall& call);

@@ -39,6 +39,11 @@ class LoopbackListener {
              const std::function<std::string(const std::string& redirectAddress)>& authorizationFor,
              const std::string& expectedState, uint32_t lifetimeMs = kSignInListenerLifetimeMs);
 
+  // Replaces the address the start address sends the browser to: one that names
+  // RedirectAddress() can only be written once Start has bound the port. False, and the
+  // address unchanged, for text Start would refuse.
+  bool SetAuthorizationAddress(const std::string& authorizationAddress);
+
   uint16_t Port() const;                // 0 before a successful Start
   std::string StartAddress() const;     // http://127.0.0.1:PORT/sign-in
   std::string RedirectAddress() const;  // http://127.0.0.1:PORT + the redirect path

@@ -80,6 +80,37 @@ TEST_F(DashboardTest, ShowsEachVideoWithItsAccountPlayerAndWatchPage) {
   EXPECT_EQ(Get("/state.json").body, "{\"videos\":1,\"requests\":2}");
 }
 
+// Today's API marks its videos and tokens; everything else came through the classic one.
+TEST_F(DashboardTest, SaysWhichGenerationEachVideoAndSignInCameThrough) {
+  StoredVideo today;
+  today.service = "probe";
+  today.id = "v2";
+  today.accountId = "7";
+  today.metadata["generation"] = "current";
+  store.AddVideo(today, "x");
+  const struct {
+    const char* kind;
+    const char* generation;  // null: not marked
+  } tokens[] = {{"access_token", nullptr}, {"bearer_token", "current"}, {"code", "current"}};
+  for (const auto& token : tokens) {
+    Grant grant;
+    grant.service = "probe";
+    grant.kind = token.kind;
+    grant.accountId = "7";
+    grant.scope = std::string("scope-of-") + token.kind;
+    if (token.generation != nullptr) grant.extra["generation"] = token.generation;
+    store.Issue(grant, std::chrono::seconds(0));
+  }
+  const std::string page = Get("/").body;
+  for (const char* expected :
+       {"<dt>generation</dt><dd>classic</dd>", "<dt>generation</dt><dd>current</dd>",
+        "scope-of-access_token</td><td class=\"generation\">classic</td>",
+        "scope-of-bearer_token</td><td class=\"generation\">current</td>"}) {
+    EXPECT_NE(page.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_EQ(page.find("scope-of-code"), std::string::npos) << "a code is no sign-in";
+}
+
 TEST_F(DashboardTest, ServesThePlayerTheRangesItAsksFor) {
   struct Case {
     const char* range;

@@ -46,6 +46,11 @@ bool AuthorizeUrlOfTheService(IOnlineUploader& uploader) {
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
+// Today's Vimeo uploader checks a stored sign-in with the service, which cannot be reached, and
+// has text to keep where the missing one has none.
+bool StoredSignInChecked(IOnlineUploader& uploader) {
+  return uploader.SetRefreshToken(Wide("t").c_str()) == 0 && uploader.GetRefreshToken() != nullptr;
+}
 
 struct Service {
   char letter;             // its place in a case's expectation
@@ -54,7 +59,7 @@ struct Service {
   IOnlineUploader* (*create)(UploadProgress*);
   void (*release)(IOnlineUploader*);
   bool (*answersAsClassic)(IOnlineUploader&);
-  bool (*answersAsCurrent)(IOnlineUploader&);  // null: no today's uploader in this build yet
+  bool (*answersAsToday)(IOnlineUploader&);  // null: no today's uploader in this build yet
 };
 
 const Service kServices[] = {
@@ -63,7 +68,7 @@ const Service kServices[] = {
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
      ReleaseFacebookUploader, AuthorizeUrlGiven, nullptr},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
-     StoredSignInTaken, nullptr},
+     StoredSignInTaken, StoredSignInChecked},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
      ReleaseYouTubeUploader, AuthorizeUrlOfTheService, AuthorizeUrlOnLoopback},
 };
@@ -100,8 +105,8 @@ struct Case {
   const char* name;
   std::optional<std::string> global;  // ONLINEUPLOAD_API
   std::map<char, std::string> own;    // a service's own setting, by letter
-  // Per service D F V Y: C classic, T today's, M missing, B the build's default
-  // (ONLINEUPLOAD_DEFAULT_API).
+  // Per service D F V Y: C classic, T today's where it has landed (missing elsewhere), M missing,
+  // B the build's default (ONLINEUPLOAD_DEFAULT_API).
   const char* expected;
 };
 
@@ -111,12 +116,11 @@ const Case kCases[] = {
     {"EmptyGlobalIsTheBuildsDefault", "", {}, "BBBB"},
     {"UnknownGlobalFailsEveryService", "bogus", {}, "MMMM"},
     {"ValuesAreExactWords", "Classic", {}, "MMMM"},
-    {"CurrentWhereNoTodaysUploaderIsMissing", "current", {}, "MMMT"},
+    {"CurrentIsTodaysUploaderOrMissing", "current", {}, "TTTT"},
     {"OwnClassicWinsOverUnknownGlobal", "bogus", {{'F', "classic"}}, "MCMM"},
     {"OwnUnknownWinsOverClassicGlobal", "classic", {{'V', "bogus"}}, "CCMC"},
-    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}}, "CCCT"},
-    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CMMT"},
-    {"OwnCurrentWhereNoTodaysUploaderIsMissing", "classic", {{'V', "current"}}, "CCMC"},
+    {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}, {'V', "current"}}, "CCTT"},
+    {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CTTT"},
     {"EmptyOwnValueLeavesTheGlobalOne", "bogus", {{'D', ""}}, "MMMM"},
 };
 
@@ -128,12 +132,13 @@ class GenerationChoiceTest : public ::testing::TestWithParam<Case> {
   ScopedVariable noNetwork{"ONLINEUPLOAD_CONNECT_TO", "::127.0.0.1:1"};
 };
 
-// A case's letter for one service, the build's default spelled out (current is missing where
-// the service has no today's uploader yet).
+// A case's letter for one service, the build's default spelled out, and today's uploader
+// missing where the service has none yet.
 char Expected(char letter, const Service& service) {
-  if (letter != 'B') return letter;
-  if (std::string_view(onlineupload::kBuiltInDefaultApi) == "classic") return 'C';
-  return service.answersAsCurrent != nullptr ? 'T' : 'M';
+  if (letter == 'B')
+    letter = std::string_view(onlineupload::kBuiltInDefaultApi) == "classic" ? 'C' : 'T';
+  if (letter == 'T' && service.answersAsToday == nullptr) return 'M';
+  return letter;
 }
 
 // Creates and releases each service's uploader under the case's settings, through the given
@@ -154,8 +159,7 @@ void CheckCase(const Case& c, const Service* services) {
     if (expected == 'C') {
       EXPECT_TRUE(service.answersAsClassic(*uploader));
     } else if (expected == 'T') {
-      ASSERT_NE(service.answersAsCurrent, nullptr);
-      EXPECT_TRUE(service.answersAsCurrent(*uploader));
+      EXPECT_TRUE(service.answersAsToday(*uploader));
     } else {
       ExpectFailsEveryOperation(*uploader, sink);
     }

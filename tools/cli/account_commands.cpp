@@ -18,9 +18,9 @@ int Login(const ServiceInfo& service, const CommandOptions& options) {
   ConsoleProgress sink;
   UploaderHandle uploader(service, sink, options.credentials);
   TokenStore store;
-  if (service.keepsRefreshToken) store.Load();  // a damaged store stops here, untouched
+  if (KeepsRefreshToken(service)) store.Load();  // a damaged store stops here, untouched
   SignInWithBrowser(uploader, options.signIn);
-  if (!service.keepsRefreshToken) {
+  if (!KeepsRefreshToken(service)) {
     std::cout << "Signed in to " << service.title << ". " << service.title
               << " gives a host nothing to keep, so every later command signs in again"
               << (options.signIn.autoConsent ? " (with --auto-consent against the sandbox)." : ".")
@@ -37,7 +37,7 @@ int Login(const ServiceInfo& service, const CommandOptions& options) {
 }
 
 int Logout(const ServiceInfo& service, const CommandOptions&) {
-  if (!service.keepsRefreshToken) {
+  if (!KeepsRefreshToken(service)) {
     std::cout << service.title
               << " keeps no sign-in between commands; there is nothing to forget.\n";
     return kExitSuccess;

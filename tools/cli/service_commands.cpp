@@ -36,8 +36,8 @@ int Limits(const ServiceInfo& service, const CommandOptions& options) {
   UploaderHandle uploader(service, sink, options.credentials);
   if (service.limitsNeedSignIn) {
     TokenStore store;
-    if (service.keepsRefreshToken) store.Load();
-    EnsureSignedIn(uploader, service.keepsRefreshToken ? &store : nullptr, options.signIn);
+    if (KeepsRefreshToken(service)) store.Load();
+    EnsureSignedIn(uploader, KeepsRefreshToken(service) ? &store : nullptr, options.signIn);
   }
   const UploadLimits limits = ReadLimits(uploader);
   if (options.json) {

@@ -3,6 +3,9 @@
 #include "service_table.h"
 
 #include <cctype>
+#include <cstdlib>
+
+#include "onlineupload/default_api.h"
 
 namespace cli {
 
@@ -49,6 +52,7 @@ const std::vector<ServiceInfo>& Services() {
        .redirectForm = RedirectForm::kAddress,
        .bareAnswerPrefix = "oauth_verifier=",  // the verifier the authorization page shows
        .keepsRefreshToken = false,
+       .currentKeepsRefreshToken = true,  // its access token, checked with the service
        .categories = CategoryResult::kNone,
        .limitsNeedSignIn = true,
        .hasProfile = false,
@@ -79,6 +83,28 @@ const std::vector<ServiceInfo>& Services() {
        .playlistAddress = "http://gdata.youtube.com/feeds/api/playlists/"},
   };
   return services;
+}
+
+namespace {
+
+// The library's own choice of generation: the service's setting, then the global one, then the
+// build's default.
+bool CurrentApiChosen(const ServiceInfo& service) {
+  std::string own = "ONLINEUPLOAD_API_";
+  for (const char* c = service.name; *c != 0; ++c)
+    own += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  for (const char* name : {own.c_str(), "ONLINEUPLOAD_API"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != 0) return std::string_view(value) == "current";
+  }
+  return std::string_view(onlineupload::kBuiltInDefaultApi) == "current";
+}
+
+}  // namespace
+
+bool KeepsRefreshToken(const ServiceInfo& service) {
+  if (service.currentKeepsRefreshToken && CurrentApiChosen(service)) return true;
+  return service.keepsRefreshToken;
 }
 
 const ServiceInfo* FindService(std::string_view name) {

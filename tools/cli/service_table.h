@@ -26,6 +26,8 @@ struct ServiceInfo {
   // code=" for YouTube's result page title); null: only whole answers are taken.
   const char* bareAnswerPrefix;
   bool keepsRefreshToken;  // the sign-in can be stored and restored without a browser
+  // The same for the uploader on today's API (ONLINEUPLOAD_API_<SERVICE>, ONLINEUPLOAD_API).
+  bool currentKeepsRefreshToken = false;
   CategoryResult categories;
   bool limitsNeedSignIn;  // the limits are asked of the account
   bool hasProfile;        // user name, display name, token lifetime
@@ -45,6 +47,8 @@ struct ServiceInfo {
 };
 
 const std::vector<ServiceInfo>& Services();
+// Whether the sign-in of the generation the settings choose now can be kept.
+bool KeepsRefreshToken(const ServiceInfo& service);
 const ServiceInfo* FindService(std::string_view name);  // null for an unknown name
 std::string ServiceNames();
 // The value to hand to Upload for a privacy word ("public", "private", "unlisted"); null when the

@@ -94,7 +94,7 @@ bool SignInByPerson(UploaderHandle& uploader, const std::string& url) {
 void CheckSignIn(UploaderHandle& uploader) {
   const ServiceInfo& service = uploader.Service();
   const std::string failed = std::string(service.title) + " accepted the sign-in, but ";
-  if (service.keepsRefreshToken) {
+  if (KeepsRefreshToken(service)) {
     if (HeldRefreshToken(uploader).empty())
       throw Failure(failed + "the code could not be exchanged for tokens");
     return;
@@ -141,7 +141,7 @@ void SignInWithBrowser(UploaderHandle& uploader, const SignInOptions& options) {
 SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
                             const SignInOptions& options) {
   const ServiceInfo& service = uploader.Service();
-  if (service.keepsRefreshToken && store != nullptr) {
+  if (KeepsRefreshToken(service) && store != nullptr) {
     if (const auto stored = store->Find(service.name)) {
       if (uploader->SetRefreshToken(ToWide(*stored).c_str()) == 1) {
         const std::string renewed = HeldRefreshToken(uploader);
@@ -158,7 +158,7 @@ SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
     }
   }
   SignInWithBrowser(uploader, options);
-  if (service.keepsRefreshToken && store != nullptr) {
+  if (KeepsRefreshToken(service) && store != nullptr) {
     store->Put(service.name, HeldRefreshToken(uploader));
     store->Save();
   }

@@ -21,10 +21,10 @@ namespace {
 struct Session {
   Session(const ServiceInfo& service, ConsoleProgress& sink, const CommandOptions& options)
       : uploader(service, sink, options.credentials) {
-    if (service.keepsRefreshToken) store.Load();
+    if (KeepsRefreshToken(service)) store.Load();
   }
   void SignIn(const CommandOptions& options) {
-    const bool keeps = uploader.Service().keepsRefreshToken;
+    const bool keeps = KeepsRefreshToken(uploader.Service());
     EnsureSignedIn(uploader, keeps ? &store : nullptr, options.signIn);
   }
   TokenStore store;

@@ -1,8 +1,9 @@
 // vimeo_service.h - the emulated Vimeo: OAuth 1.0a token endpoints and authorisation page, the
-// REST API, the upload host, watch pages.
+// REST API, the upload host, watch pages; and today's API with its tus upload host.
 #pragma once
 
 #include "sandbox/emulated_service.h"
+#include "sandbox/services/vimeo/current_uploads.h"
 #include "sandbox/services/vimeo/oauth_verifier.h"
 #include "sandbox/services/vimeo/upload_tickets.h"
 
@@ -25,6 +26,7 @@ class VimeoService : public EmulatedService {
 
   OAuthVerifier verifier;
   TicketTable tickets;
+  CurrentUploads currentUploads;
 };
 
 }  // namespace onlineupload::sandbox::vimeo

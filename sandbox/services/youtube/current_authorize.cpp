@@ -3,7 +3,7 @@
 #include "sandbox/services/youtube/current_authorize.h"
 
 #include "sandbox/consent_page.h"
-#include "sandbox/generation_label.h"
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/youtube/google_values.h"
 #include "sandbox/services/youtube/youtube_settings.h"

@@ -2,7 +2,7 @@
 // asks for (checked as YouTube checks it) and the resource answered for a stored video.
 #include "sandbox/services/youtube/current_video_resource.h"
 
-#include "sandbox/generation_label.h"
+#include "sandbox/generation.h"
 #include "sandbox/services/youtube/current_api_call.h"
 #include "sandbox/services/youtube/current_categories.h"
 #include "sandbox/services/youtube/current_errors.h"

@@ -47,6 +47,10 @@ struct LoopbackListener::State {
   std::optional<std::string> redirect;
 
   std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+  std::string AuthorizationAddress() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return authorizationAddress;
+  }
   void Serve();
   std::string ReadHead(LoopbackSocket connection) const;
   bool Answer(LoopbackSocket connection);  // true: the sign-in's redirect, kept
@@ -100,7 +104,7 @@ bool LoopbackListener::State::Answer(LoopbackSocket connection) {
     SendToLoopback(connection,
                    PageAnswer(405, "Method Not Allowed", "Method not allowed", "Allow: GET\r\n"));
   } else if (request.path == kStartPath) {
-    SendToLoopback(connection, RedirectAnswer(authorizationAddress));
+    SendToLoopback(connection, RedirectAnswer(AuthorizationAddress()));
   } else {
     const std::optional<std::string> state = QueryValue(request.query, "state");
     if (!state || !SignInStateMatches(expectedState, *state)) {
@@ -159,6 +163,13 @@ bool LoopbackListener::Start(
     state->port = 0;
     return false;
   }
+  return true;
+}
+
+bool LoopbackListener::SetAuthorizationAddress(const std::string& authorizationAddress) {
+  if (!Clean(authorizationAddress)) return false;
+  std::lock_guard<std::mutex> lock(state->mutex);
+  state->authorizationAddress = authorizationAddress;
   return true;
 }
 

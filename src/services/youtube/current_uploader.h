@@ -17,10 +17,10 @@
 
 namespace onlineupload {
 
-class YouTubeCurrentUploader final : public UploaderBase {
+class CurrentYouTubeUploader final : public UploaderBase {
  public:
-  explicit YouTubeCurrentUploader(UploadProgress* sink);
-  ~YouTubeCurrentUploader() override;
+  explicit CurrentYouTubeUploader(UploadProgress* sink);
+  ~CurrentYouTubeUploader() override;
 
   void SetClientId(const OU_WCHAR* clientId) override;
   void SetClientSecret(const OU_WCHAR* clientSecret) override;
