@@ -479,6 +479,26 @@ TEST_F(YouTubeCurrentTest, TransferRefusedAsExpiredRenewsTheTokenOnce) {
   EXPECT_TRUE(FileContent(video->filePath) == FileContent(path));
 }
 
+// A release during the transfer gives the upload up at once; the host hears of it once.
+TEST_F(YouTubeCurrentTest, ReleaseDuringTheTransferCancelsIt) {
+  SignIn();
+  const std::string path = WriteVideo(8u << 20, 9);
+  sandbox::Fault slow;
+  slow.kind = sandbox::Fault::Kind::kThrottle;
+  slow.bytes = 1u << 20;
+  Sandbox().InjectFault("youtube.googleapis.com", kSessionPath, slow);
+  ASSERT_EQ(uploader->Upload(u"slow", u"", u"", u"22", u"public", Abi(Wide(path))), 1);
+  for (int i = 0; i < 300 && sink.Progress().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto start = std::chrono::steady_clock::now();
+  ReleaseYouTubeUploader(uploader);
+  uploader = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
+  EXPECT_TRUE(Sandbox().Store().Videos("youtube").empty());
+  uploader = CreateYouTubeUploader(&sink);  // for TearDown
+}
+
 // A refused call reaches the host: its status, Google's JSON error, no page address.
 TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   SignIn();
