@@ -35,12 +35,13 @@ void PrintUsage() {
          "  hosts by their real names. --hostile hands out tokens, codes, ids and names with\n"
          "  hostile content (line breaks with a fake header line, quotes, / ? # .., %, a zero\n"
          "  byte, 64 KiB), each value one of the variants given: crlf-header, lf-header,\n"
-         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge. --cut-upload\n"
-         "  drops the connection of the first request whose path starts with PATH after BYTES\n"
-         "  bytes of its body (an upload session keeps them), to show a resumed upload.\n"
+         "  cr-header, quotes, path-segments, query-fragment, percent, nul, huge.\n"
          "  --max-connections (default 256, 0: no cap) is how many connections each listener\n"
          "  serves at once; more wait their turn. --idle-timeout (default 60, 0: never) closes a\n"
-         "  connection that sends nothing and takes nothing of an answer for that many seconds.\n";
+         "  connection that sends nothing and takes nothing of an answer for that many seconds.\n"
+         "  --cut-upload drops the connection of the first request whose path starts with PATH\n"
+         "  after BYTES bytes of its body (an upload session keeps them), to show a resumed\n"
+         "  upload.\n";
 }
 
 // A whole number from 0 to limit; nullopt for anything else.

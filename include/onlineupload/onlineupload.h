@@ -104,6 +104,16 @@ class UploadProgress {
   virtual void OU_CALL OnUploadComplete(OU_STATUS result) = 0;
 };
 
+/* Dailymotion on today's API (ONLINEUPLOAD_API_DAILYMOTION=current) differs from the notes below:
+   HandleRedirect takes only the redirect of the sign-in begun by the last GetAuthorizeUrl (its
+   state checked; any other address answers 0); GetUploadLimits gives the documented 4e9 bytes
+   and 7200 s; GetUserName and GetDisplayName give the account id and screen name,
+   GetTokenLifetime the held token's seconds left; Upload answers 0 only for a running upload,
+   no file, no sign-in or an ONLINEUPLOAD_DAILYMOTION_MADE_FOR_KIDS other than true or false, and
+   every service call of the upload runs on the upload thread (a refused one: E_FAIL through
+   OnUploadComplete, its status and answer in GetUploadHttpStatus and GetResponse); GetVideoUrl
+   writes empty text when no video was made. */
+
 /* One service's uploader. Destroyed only through the matching Release export. */
 class IOnlineUploader {
  public:

@@ -1,9 +1,13 @@
 // session_dialect.cpp - what the answers of every kind of upload session have in common.
 #include "net/session_dialect.h"
 
+#include <algorithm>
+
 #include "net/google_session_dialect.h"
 #include "net/graph_session_dialect.h"
+#include "net/http_date.h"
 #include "net/tus_session_dialect.h"
+#include "platform/clock.h"
 
 namespace onlineupload {
 
@@ -36,9 +40,14 @@ std::optional<uint64_t> ParseDecimal(std::string_view text) {
 }
 
 std::optional<uint32_t> RetryAfterMilliseconds(std::string_view value) {
-  constexpr uint64_t kLongestHonoured = 3600;  // seconds: an hour, past which it is nonsense
-  const std::optional<uint64_t> seconds = ParseDecimal(value);
-  if (!seconds || *seconds > kLongestHonoured) return std::nullopt;
+  constexpr int64_t kLongestHonoured = 3600;  // seconds: a longer wait is cut to an hour
+  std::optional<int64_t> seconds;
+  if (const std::optional<uint64_t> delay = ParseDecimal(value)) {
+    seconds = static_cast<int64_t>(std::min<uint64_t>(*delay, kLongestHonoured));
+  } else if (const std::optional<int64_t> date = ParseHttpDate(value)) {
+    seconds = std::clamp<int64_t>(*date - platform::UnixSeconds(), 0, kLongestHonoured);
+  }
+  if (!seconds) return std::nullopt;
   return static_cast<uint32_t>(*seconds * 1000);
 }
 

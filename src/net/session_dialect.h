@@ -57,7 +57,8 @@ std::unique_ptr<SessionDialectRules> MakeSessionDialect(SessionDialect dialect);
 SessionReply ClassifyAnswer(const SessionDialectRules& rules, const SessionAnswer& answer,
                             uint64_t total);
 
-// Retry-After as a count of seconds, in milliseconds; nullopt for a date or nonsense.
+// Retry-After (a count of seconds, or an HTTP date) as the milliseconds to wait from now, at
+// most an hour; nullopt for nonsense.
 std::optional<uint32_t> RetryAfterMilliseconds(std::string_view value);
 
 // A decimal number made of the whole of text (at most 19 digits).

@@ -17,9 +17,9 @@ fail() {
   exit 1
 }
 
-# Starts `onlineupload sandbox` and exports the settings it prints.
+# Starts `onlineupload sandbox` (with the options given) and exports the settings it prints.
 start_sandbox() {
-  "$cli" sandbox >"$work/sandbox.out" 2>"$work/sandbox.err" &
+  "$cli" sandbox "$@" >"$work/sandbox.out" 2>"$work/sandbox.err" &
   sandbox_pid=$!
   for _ in $(seq 1 300); do
     grep -q '^# dashboard: ' "$work/sandbox.out" 2>/dev/null && break
@@ -31,6 +31,19 @@ start_sandbox() {
   [ -n "$ONLINEUPLOAD_CONNECT_TO" ] && [ -f "$ONLINEUPLOAD_CA_BUNDLE" ] ||
     fail "the sandbox printed no settings: $(cat "$work/sandbox.out" "$work/sandbox.err")"
   export ONLINEUPLOAD_CONNECT_TO ONLINEUPLOAD_CA_BUNDLE
+}
+
+# install_pinned PACKAGE_DIR INSTALL_DIR MODULE: the npm packages PACKAGE_DIR's package.json and
+# package-lock.json pin, installed with `npm ci` into INSTALL_DIR unless it holds that lock and
+# MODULE already. A client that cannot be installed fails the test.
+install_pinned() {
+  command -v node >/dev/null && command -v npm >/dev/null || fail "node and npm are needed"
+  mkdir -p "$2"
+  if ! cmp -s "$1/package-lock.json" "$2/package-lock.json" || [ ! -d "$2/node_modules/$3" ]; then
+    cp "$1/package.json" "$1/package-lock.json" "$2/"
+    (cd "$2" && npm ci --no-audit --no-fund >"$work/npm.log" 2>&1) ||
+      fail "npm ci of the pinned $3 library failed: $(tail -5 "$work/npm.log")"
+  fi
 }
 
 # Number of videos the sandbox holds (of one service when given).

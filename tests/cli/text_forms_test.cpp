@@ -44,6 +44,7 @@ TEST(TextForms, VideoIdsComeFromEachServicesPageAddress) {
   EXPECT_EQ(VideoIdFromPage("http://www.facebook.com/video/video.php?v=1934&x=1"), "1934");
   EXPECT_EQ(VideoIdFromPage("http://www.dailymotion.com/video/x04k7mk"), "x04k7mk");
   EXPECT_EQ(VideoIdFromPage("http://vimeo.com/55340323"), "55340323");
+  EXPECT_EQ(VideoIdFromPage("https://www.facebook.com/1045/videos/9037/"), "9037");
   EXPECT_EQ(VideoIdFromPage("http://example.com/dev=1/42"), "42");
 }
 

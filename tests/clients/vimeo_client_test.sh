@@ -8,14 +8,7 @@ clients=$2
 install=$3/vimeo-client
 . "$(dirname "$0")/../cli/lib.sh"
 
-command -v node >/dev/null && command -v npm >/dev/null || fail "node and npm are needed"
-mkdir -p "$install"
-if ! cmp -s "$clients/vimeo/package-lock.json" "$install/package-lock.json" ||
-  [ ! -d "$install/node_modules/vimeo" ]; then
-  cp "$clients/vimeo/package.json" "$clients/vimeo/package-lock.json" "$install/"
-  (cd "$install" && npm ci --no-audit --no-fund >"$work/npm.log" 2>&1) ||
-    fail "npm ci of the pinned vimeo library failed: $(tail -5 "$work/npm.log")"
-fi
+install_pinned "$clients/vimeo" "$install" vimeo
 
 start_sandbox
 export ONLINEUPLOAD_API_VIMEO=current

@@ -21,6 +21,7 @@
 #include "support/recording_sink.h"
 #include "support/refused_thread_starts.h"
 #include "support/sandbox_fixture.h"
+#include "support/scoped_variable.h"
 #include "support/web_page.h"
 
 namespace onlineupload {
@@ -45,10 +46,18 @@ struct Service {
   std::u16string category;
 };
 
+// Dailymotion's uploader on today's API: the generation is chosen when the uploader is made.
+IOnlineUploader* CreateTodaysDailyMoUploader(UploadProgress* sink) {
+  testing::ScopedVariable current("ONLINEUPLOAD_API_DAILYMOTION", "current");
+  return CreateDailyMoUploader(sink);
+}
+
 const std::vector<Service>& Services() {
   static const std::vector<Service> services = {
       {"Dailymotion", CreateDailyMoUploader, ReleaseDailyMoUploader, false,
        "upload.dailymotion.com", "/upload", "api.dailymotion.com", "/videos", u"news"},
+      {"DailymotionToday", CreateTodaysDailyMoUploader, ReleaseDailyMoUploader, false,
+       "upload.dailymotion.com", "/upload", "api.dailymotion.com", "/me/videos", u"news"},
       {"Facebook", CreateFacebookUploader, ReleaseFacebookUploader, false,
        "graph-video.facebook.com", "/me/videos", "", "", u""},
       {"Vimeo", CreateVimeoUploader, ReleaseVimeoUploader, false, "upload.vimeo.com", "/upload",
@@ -255,6 +264,8 @@ TEST_P(ReleaseTest, TheNextUploadStartsAsSoonAsTheHostHeardOfTheEnd) {
 // Waiting from inside OnUploadComplete, on the upload thread itself, gives the status the host
 // is being told, whatever it is.
 TEST_P(ReleaseTest, AWaitFromInsideOnUploadCompleteGivesTheUploadsStatus) {
+  // Today's uploaders try a dropped transfer again; one try lets the drop end the upload.
+  testing::ScopedVariable oneTry("ONLINEUPLOAD_UPLOAD_TRIES", "1");
   SignIn();
   sandbox::Fault drop;
   drop.kind = sandbox::Fault::Kind::kDropAfterBytes;

@@ -46,6 +46,24 @@ bool AuthorizeUrlOfTheService(IOnlineUploader& uploader) {
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
+// The classic and today's uploaders of Dailymotion and Facebook open different addresses.
+bool AuthorizeUrlStartsWith(IOnlineUploader& uploader, const char* prefix) {
+  OU_WCHAR address[321] = {};
+  return uploader.GetAuthorizeUrl(address) == 1 &&
+         std::basic_string<OU_WCHAR>(address).starts_with(Wide(prefix));
+}
+bool OpensFacebooksClassicDialog(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/dialog/oauth?");
+}
+bool OpensFacebooksVersionedDialog(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/v21.0/dialog/oauth?");
+}
+bool SignsInOnDailymotionsApiHost(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://api.dailymotion.com/oauth/authorize?");
+}
+bool SignsInOnDailymotionsWebHost(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://www.dailymotion.com/oauth/authorize?");
+}
 // Today's Vimeo uploader checks a stored sign-in with the service, which cannot be reached, and
 // has text to keep where the missing one has none.
 bool StoredSignInChecked(IOnlineUploader& uploader) {
@@ -64,9 +82,9 @@ struct Service {
 
 const Service kServices[] = {
     {'D', "DailyMoUploader", "ONLINEUPLOAD_API_DAILYMOTION", CreateDailyMoUploader,
-     ReleaseDailyMoUploader, AuthorizeUrlGiven, nullptr},
+     ReleaseDailyMoUploader, SignsInOnDailymotionsApiHost, SignsInOnDailymotionsWebHost},
     {'F', "FacebookUploader", "ONLINEUPLOAD_API_FACEBOOK", CreateFacebookUploader,
-     ReleaseFacebookUploader, AuthorizeUrlGiven, nullptr},
+     ReleaseFacebookUploader, OpensFacebooksClassicDialog, OpensFacebooksVersionedDialog},
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
      StoredSignInTaken, StoredSignInChecked},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
@@ -121,6 +139,7 @@ const Case kCases[] = {
     {"OwnUnknownWinsOverClassicGlobal", "classic", {{'V', "bogus"}}, "CCMC"},
     {"OwnCurrentWinsOverClassicGlobal", "classic", {{'Y', "current"}, {'V', "current"}}, "CCTT"},
     {"OwnClassicWinsOverCurrentGlobal", "current", {{'D', "classic"}}, "CTTT"},
+    {"OwnCurrentOfDailymotionWins", "classic", {{'D', "current"}}, "TCCC"},
     {"EmptyOwnValueLeavesTheGlobalOne", "bogus", {{'D', ""}}, "MMMM"},
 };
 

@@ -9,7 +9,9 @@
 
 #include "net/google_session_dialect.h"
 #include "net/graph_session_dialect.h"
+#include "net/http_date.h"
 #include "net/session_address.h"
+#include "platform/clock.h"
 
 namespace onlineupload {
 namespace {
@@ -28,18 +30,41 @@ TEST(SessionDialectTest, RangeNamesTheOffsetAfterItsLastByte) {
   for (const auto& c : cases) EXPECT_EQ(OffsetAfterRange(c.range), c.offset) << c.range;
 }
 
-TEST(SessionDialectTest, RetryAfterIsHonouredInSeconds) {
+// Seconds, or a date counted from now (2015-10-21 07:28:00 UTC here).
+TEST(SessionDialectTest, RetryAfterIsHonouredInSecondsOrAsADate) {
+  platform::FixUnixSeconds(1445412480);
   const struct {
     const char* value;
     std::optional<uint32_t> milliseconds;
   } cases[] = {{"0", 0u},
                {"7", 7000u},
                {"3600", 3600000u},
-               {"3601", std::nullopt},
-               {"Wed, 21 Oct 2015 07:28:00 GMT", std::nullopt},
+               {"3601", 3600000u},
+               {"99999999999999999", 3600000u},
+               {"Wed, 21 Oct 2015 07:28:30 GMT", 30000u},
+               {"Wed, 21 Oct 2015 08:28:00 GMT", 3600000u},
+               {"Wed, 21 Oct 2015 09:00:00 GMT", 3600000u},
+               {"Tue, 20 Oct 2015 07:28:00 GMT", 0u},
+               {"Wed, 21 Foo 2015 07:28:30 GMT", std::nullopt},
+               {"Wednesday, 21-Oct-15 07:28:30 GMT", std::nullopt},
                {"-1", std::nullopt},
                {"", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(RetryAfterMilliseconds(c.value), c.milliseconds) << c.value;
+  platform::ReleaseUnixSeconds();
+}
+
+TEST(SessionDialectTest, HttpDatesNameTheirSecondSince1970) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> seconds;
+  } cases[] = {{"Thu, 01 Jan 1970 00:00:00 GMT", 0},
+               {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+               {"Tue, 29 Feb 2000 12:00:00 GMT", 951825600},
+               {"Sat, 01 Jan 2100 00:00:00 GMT", 4102444800},
+               {"Sun, 06 Nov 1994 08:49:37 UTC", std::nullopt},
+               {"Sun, 06 Nov 1994 24:00:00 GMT", std::nullopt},
+               {"Sun, 6 Nov 1994 08:49:37 GMT", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseHttpDate(c.text), c.seconds) << c.text;
 }
 
 TEST(SessionDialectTest, FileOffsetIsReadAsANumberOrANumberInQuotes) {

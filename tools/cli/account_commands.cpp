@@ -28,7 +28,7 @@ int Login(const ServiceInfo& service, const CommandOptions& options) {
     return kExitSuccess;
   }
   const std::string token = HeldRefreshToken(uploader);
-  store.Put(service.name, token);
+  store.Put(StoreKey(service), token);
   store.Save();
   std::cout << "Signed in to " << service.title << "; the sign-in is kept in " << store.FilePath()
             << "\n";
@@ -44,7 +44,7 @@ int Logout(const ServiceInfo& service, const CommandOptions&) {
   }
   TokenStore store;
   store.Load();
-  if (!store.Remove(service.name)) {
+  if (!store.Remove(StoreKey(service))) {
     std::cout << "No " << service.title << " sign-in is stored.\n";
     return kExitSuccess;
   }
@@ -56,7 +56,9 @@ int Logout(const ServiceInfo& service, const CommandOptions&) {
 int WhoAmI(const ServiceInfo& service, const CommandOptions& options) {
   if (!service.hasProfile)
     throw Failure(
-        std::string(service.title) + " does not tell the account's name; whoami works for youtube",
+        std::string(service.title) +
+            " does not tell the account's name; whoami works for youtube, and for dailymotion "
+            "with --api current",
         kExitUsage);
   ConsoleProgress sink;
   UploaderHandle uploader(service, sink, options.credentials);

@@ -118,8 +118,11 @@ int Demo(const DemoOptions& options) {
                         : isatty(STDERR_FILENO) == 1 ? kWatchableRate
                                                      : 0;
   std::vector<DemoResult> results;
-  for (const ServiceInfo& service : Services()) {
-    std::cout << "\n" << service.title << "\n" << std::flush;
+  for (const ServiceInfo* chosen : Services()) {
+    const ServiceInfo& service = *chosen;
+    std::cout << "\n"
+              << service.title << (service.api == Api::kCurrent ? " (today's API)" : "") << "\n"
+              << std::flush;
     DemoResult result{&service, "", false};
     try {
       result.outcome = RunService(sandbox, service, sample, rate);

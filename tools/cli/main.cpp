@@ -4,10 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
 #include "account_commands.h"
+#include "api_choice.h"
 #include "cancel_signal.h"
 #include "demo_command.h"
 #include "failure.h"
@@ -81,6 +83,14 @@ int Run(int argc, char** argv) {
       "(Ctrl-C).\nTry it without an account: `onlineupload demo`.");
   Parsed parsed;
   std::function<int()> action;
+  // Global options may also follow the sub-command and its arguments.
+  app.fallthrough();
+  std::string api;
+  app.add_option("--api", api,
+                 "the generation of every service's API: classic (the default unless "
+                 "ONLINEUPLOAD_API or ONLINEUPLOAD_API_<SERVICE> says otherwise) or current "
+                 "(the service's API as it is today)")
+      ->check(CLI::IsMember({"classic", "current"}));
 
   auto* login =
       app.add_subcommand("login", "sign in and keep the sign-in where the service allows");
@@ -105,10 +115,15 @@ int Run(int argc, char** argv) {
   send->add_option("--playlist", upload.playlist,
                    "YouTube: put the video in this playlist (by title)");
   send->add_option("--max-rate", rate, "send at most this many bytes a second (e.g. 500k, 2M)");
+  std::string page;
+  send->add_option("--page", page,
+                   "Facebook on today's API: the Page to publish to, by id or exact name "
+                   "(default: ONLINEUPLOAD_FACEBOOK_PAGE, else the first Page)");
   AddSignInOptions(send, parsed);
   AddJsonFlag(send, parsed);
   send->callback([&] {
     upload.maxRate = ParseRate(rate);
+    if (!page.empty()) setenv("ONLINEUPLOAD_FACEBOOK_PAGE", page.c_str(), 1);
     action = [&] { return Upload(ChosenService(parsed), parsed.options, upload); };
   });
 
@@ -151,7 +166,9 @@ int Run(int argc, char** argv) {
   });
 
   auto* whoami =
-      app.add_subcommand("whoami", "the signed-in YouTube user, display name and token lifetime");
+      app.add_subcommand("whoami",
+                         "the signed-in account's user name, display name and token lifetime "
+                         "(YouTube; Dailymotion with --api current)");
   AddServiceArgument(whoami, parsed, false);
   AddSignInOptions(whoami, parsed);
   AddJsonFlag(whoami, parsed);
@@ -206,6 +223,7 @@ int Run(int argc, char** argv) {
     const int code = app.exit(error);
     return code == 0 ? kExitSuccess : kExitUsage;
   }
+  if (!api.empty()) ApplyApiOption(api);
   parsed.options.signIn.choice.allow = !parsed.deny;
   parsed.options.signIn.choice.account = parsed.accountChoice;
   return action();

@@ -108,8 +108,10 @@ std::string VideoIdFromPage(const std::string& pageUrl) {
   const size_t v = pageUrl.find("v=");
   if (v != std::string::npos && v > 0 && (pageUrl[v - 1] == '?' || pageUrl[v - 1] == '&'))
     return pageUrl.substr(v + 2, pageUrl.find('&', v) - (v + 2));
-  const size_t slash = pageUrl.find_last_of('/');
-  return slash == std::string::npos ? "" : pageUrl.substr(slash + 1);
+  // The last path segment; a Page video's address ends in "/VIDEO_ID/".
+  const std::string path = pageUrl.ends_with('/') ? pageUrl.substr(0, pageUrl.size() - 1) : pageUrl;
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(slash + 1);
 }
 
 UploadOutcome PerformUpload(UploaderHandle& uploader, ConsoleProgress& progress,

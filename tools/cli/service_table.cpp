@@ -3,13 +3,10 @@
 #include "service_table.h"
 
 #include <cctype>
-#include <cstdlib>
-
-#include "onlineupload/default_api.h"
 
 namespace cli {
 
-const std::vector<ServiceInfo>& Services() {
+const std::vector<ServiceInfo>& ClassicServices() {
   static const std::vector<ServiceInfo> services = {
       {.name = "dailymotion",
        .title = "Dailymotion",
@@ -85,38 +82,37 @@ const std::vector<ServiceInfo>& Services() {
   return services;
 }
 
-namespace {
-
-// The library's own choice of generation: the service's setting, then the global one, then the
-// build's default.
-bool CurrentApiChosen(const ServiceInfo& service) {
-  std::string own = "ONLINEUPLOAD_API_";
-  for (const char* c = service.name; *c != 0; ++c)
-    own += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  for (const char* name : {own.c_str(), "ONLINEUPLOAD_API"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != 0) return std::string_view(value) == "current";
-  }
-  return std::string_view(onlineupload::kBuiltInDefaultApi) == "current";
+std::vector<const ServiceInfo*> Services() {
+  std::vector<const ServiceInfo*> chosen;
+  for (const ServiceInfo& service : ClassicServices()) chosen.push_back(FindService(service.name));
+  return chosen;
 }
 
-}  // namespace
-
+// A row of today's generation is that generation's already; a classic one may say what today's
+// uploader of its service keeps.
 bool KeepsRefreshToken(const ServiceInfo& service) {
-  if (service.currentKeepsRefreshToken && CurrentApiChosen(service)) return true;
+  if (service.api == Api::kCurrent && service.currentKeepsRefreshToken) return true;
   return service.keepsRefreshToken;
 }
 
 const ServiceInfo* FindService(std::string_view name) {
-  for (const ServiceInfo& service : Services()) {
-    if (name == service.name) return &service;
+  for (const ServiceInfo& classic : ClassicServices()) {
+    if (name != classic.name) continue;
+    if (ChosenApi(classic.name) == Api::kClassic) return &classic;
+    for (const ServiceInfo& current : CurrentServices()) {
+      if (name == current.name) return &current;
+    }
   }
   return nullptr;
 }
 
+std::string StoreKey(const ServiceInfo& service) {
+  return service.api == Api::kCurrent ? std::string(service.name) + "/current" : service.name;
+}
+
 std::string ServiceNames() {
   std::string names;
-  for (const ServiceInfo& service : Services()) {
+  for (const ServiceInfo& service : ClassicServices()) {
     if (!names.empty()) names += ", ";
     names += service.name;
   }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "api_choice.h"
+
 namespace cli {
 
 // What the sign-in wants from the browser: every address it reaches, or every page title.
@@ -44,13 +46,20 @@ struct ServiceInfo {
   const char* tokenAddress = nullptr;
   const char* categoryAddress = nullptr;
   const char* playlistAddress = nullptr;
+  Api api = Api::kClassic;  // the generation of the uploader the create export is to make
 };
 
-const std::vector<ServiceInfo>& Services();
-// Whether the sign-in of the generation the settings choose now can be kept.
+// Every service as its classic uploader answers, and as its uploader on today's API does.
+const std::vector<ServiceInfo>& ClassicServices();
+const std::vector<ServiceInfo>& CurrentServices();
+// Every service in the generation the settings choose for it (see ChosenApi).
+std::vector<const ServiceInfo*> Services();
+// Whether the sign-in of the row's generation can be kept.
 bool KeepsRefreshToken(const ServiceInfo& service);
 const ServiceInfo* FindService(std::string_view name);  // null for an unknown name
 std::string ServiceNames();
+// Where the token store keeps the service's sign-in: each generation has its own.
+std::string StoreKey(const ServiceInfo& service);
 // The value to hand to Upload for a privacy word ("public", "private", "unlisted"); null when the
 // service does not offer it or the word is unknown.
 const char* PrivacyValue(const ServiceInfo& service,

@@ -142,11 +142,11 @@ SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
                             const SignInOptions& options) {
   const ServiceInfo& service = uploader.Service();
   if (KeepsRefreshToken(service) && store != nullptr) {
-    if (const auto stored = store->Find(service.name)) {
+    if (const auto stored = store->Find(StoreKey(service))) {
       if (uploader->SetRefreshToken(ToWide(*stored).c_str()) == 1) {
         const std::string renewed = HeldRefreshToken(uploader);
         if (!renewed.empty() && renewed != *stored) {
-          store->Put(service.name, renewed);
+          store->Put(StoreKey(service), renewed);
           store->Save();
         }
         SayConsentUnused(service, options.choice);
@@ -159,7 +159,7 @@ SignInSource EnsureSignedIn(UploaderHandle& uploader, TokenStore* store,
   }
   SignInWithBrowser(uploader, options);
   if (KeepsRefreshToken(service) && store != nullptr) {
-    store->Put(service.name, HeldRefreshToken(uploader));
+    store->Put(StoreKey(service), HeldRefreshToken(uploader));
     store->Save();
   }
   return SignInSource::kBrowser;

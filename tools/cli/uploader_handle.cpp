@@ -2,11 +2,10 @@
 // credentials applied, released with its service's Release export.
 #include "uploader_handle.h"
 
-#include <cctype>
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
+#include "api_choice.h"
 #include "failure.h"
 
 namespace cli {
@@ -19,23 +18,9 @@ std::string Chosen(const std::string& given, const std::string& variable) {
 }
 
 // The library answers a generation setting it does not know with an uploader that fails every
-// operation; say which setting it was before making one. The service's own setting comes first.
-void CheckApiSetting(const ServiceInfo& service) {
-  std::string own = "ONLINEUPLOAD_API_";
-  for (const char* c = service.name; *c != 0; ++c)
-    own.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*c))));
-  for (const std::string& variable : {own, std::string("ONLINEUPLOAD_API")}) {
-    const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == 0) continue;
-    const std::string_view chosen(value);
-    if (chosen == "classic" || chosen == "current") return;
-    throw Failure(variable + "=" + std::string(chosen) +
-                  " names no API generation: use classic or current");
-  }
-}
-
+// operation; say which setting it was before making one.
 IOnlineUploader* Created(const ServiceInfo& service, UploadProgress& sink) {
-  CheckApiSetting(service);
+  CheckApiSetting(service.name);
   return service.create(&sink);
 }
 

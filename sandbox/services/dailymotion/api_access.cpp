@@ -2,6 +2,7 @@
 // body) and the account behind its access token.
 #include "sandbox/services/dailymotion/api_access.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -55,6 +56,25 @@ std::optional<FormFields> ApiParameters(const Request& request, Response* refusa
   return fields;
 }
 
+bool IsCurrent(const Grant& grant) { return GenerationOf(grant) == kCurrentGeneration; }
+
+void SameGeneration(const Grant& from, Grant& to) {
+  if (IsCurrent(from)) to.extra[kGenerationKey] = kCurrentGeneration;
+}
+
+std::vector<std::string> RequestedFields(const FormFields& parameters,
+                                         const std::string& defaults) {
+  const std::string* given = parameters.Find("fields");
+  std::string list = given != nullptr ? *given : defaults;
+  std::vector<std::string> fields;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    fields.push_back(list.substr(0, comma));
+    list = comma == std::string::npos ? "" : list.substr(comma + 1);
+  }
+  return fields;
+}
+
 std::optional<Caller> AuthenticatedCaller(const Request& request, const FormFields& parameters,
                                           ServiceContext& context, bool needsWrite,
                                           Response* refusal) {
@@ -76,7 +96,11 @@ std::optional<Caller> AuthenticatedCaller(const Request& request, const FormFiel
   Caller caller;
   const GrantState state = context.store.Check(kServiceName, "access_token", token, &caller.token);
   if (state != GrantState::kValid) {
-    *refusal = InvalidTokenError(TokenRefusal(state));
+    const bool current = state != GrantState::kUnknown && IsCurrent(caller.token);
+    *refusal = !current ? InvalidTokenError(TokenRefusal(state))
+               : state == GrantState::kExpired
+                   ? BearerTokenError("expired_token", TokenRefusal(state))
+                   : BearerTokenError("invalid_token", TokenRefusal(state));
     return std::nullopt;
   }
   if (needsWrite && !AllowsWriting(caller.token.scope)) {

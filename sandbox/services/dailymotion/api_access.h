@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "sandbox/emulated_service.h"
 #include "sandbox/web_text.h"
@@ -12,6 +14,13 @@ namespace onlineupload::sandbox::dailymotion {
 // The form body's fields followed by the query's; otherwise *refusal (a body of another type,
 // or fields that do not decode).
 std::optional<FormFields> ApiParameters(const Request& request, Response* refusal);
+
+// The comma-separated "fields" parameter, or defaults (the same form) when it is absent.
+std::vector<std::string> RequestedFields(const FormFields& parameters, const std::string& defaults);
+
+// Today's sign-ins mark their grants (sandbox/generation.h); what they lead to is marked alike.
+bool IsCurrent(const Grant& grant);
+void SameGeneration(const Grant& from, Grant& to);
 
 struct Caller {
   Account account;

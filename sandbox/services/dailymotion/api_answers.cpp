@@ -20,6 +20,13 @@ Response InvalidTokenError(const std::string& message) {
   return response;
 }
 
+Response BearerTokenError(const std::string& error, const std::string& message) {
+  Response response = ApiError(401, error, message);
+  response.headers.push_back(
+      {"WWW-Authenticate", "Bearer realm=\"api.dailymotion.com\", error=\"" + error + "\""});
+  return response;
+}
+
 Response OAuthError(int status, const std::string& error, const std::string& description) {
   return JsonResponse(status, "{\"error\":" + JsonString(error) +
                                   ",\"error_description\":" + JsonString(description) + "}");

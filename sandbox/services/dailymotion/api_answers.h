@@ -13,6 +13,9 @@ namespace onlineupload::sandbox::dailymotion {
 Response ApiError(int status, const std::string& type, const std::string& message);
 // A 401 invalid_token error with the WWW-Authenticate challenge.
 Response InvalidTokenError(const std::string& message);
+// Today's API: a 401 whose Bearer challenge names the error, "expired_token" for a token that
+// was valid once and timed out.
+Response BearerTokenError(const std::string& error, const std::string& message);
 // status {"error":...,"error_description":...}, the token endpoint's form.
 Response OAuthError(int status, const std::string& error, const std::string& description);
 // 200 with the JSON text.

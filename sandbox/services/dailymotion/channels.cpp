@@ -2,6 +2,8 @@
 // fields.
 #include "sandbox/services/dailymotion/channels.h"
 
+#include <algorithm>
+
 #include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -17,14 +19,27 @@ std::optional<std::string> FieldJson(const std::string& field, const Channel& ch
   return std::nullopt;
 }
 
-std::vector<std::string> SplitFields(std::string list) {
-  std::vector<std::string> fields;
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    fields.push_back(list.substr(0, comma));
-    list = comma == std::string::npos ? "" : list.substr(comma + 1);
-  }
-  return fields;
+struct Page {
+  size_t number = 1;
+  size_t limit = 0;
+};
+
+std::optional<size_t> WholeNumber(const std::string* text, size_t absent, size_t most) {
+  if (text == nullptr) return absent;
+  if (text->empty() || text->size() > 6 ||
+      text->find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const size_t value = std::stoul(*text);
+  if (value < 1 || value > most) return std::nullopt;
+  return value;
+}
+
+// The page asked for; without a limit the whole list is one page, as classic clients read it.
+std::optional<Page> RequestedPage(const FormFields& parameters) {
+  const auto limit = WholeNumber(parameters.Find("limit"), Channels().size(), 100);
+  const auto number = WholeNumber(parameters.Find("page"), 1, 100);
+  if (!limit || !number) return std::nullopt;
+  return Page{*number, *limit};
 }
 
 }  // namespace
@@ -35,10 +50,17 @@ Response ChannelList(const Request& request, ServiceContext&) {
   Response refusal;
   const auto parameters = ApiParameters(request, &refusal);
   if (!parameters) return refusal;
-  const std::string* requested = parameters->Find("fields");
-  const auto fields = SplitFields(requested != nullptr ? *requested : "id,name,description");
+  const auto fields = RequestedFields(*parameters, "id,name,description");
+  const auto page = RequestedPage(*parameters);
+  if (!page)
+    return ApiError(400, "invalid_parameter",
+                    "`page' and `limit' are whole numbers, limit 1 to 100.");
   std::string list;
-  for (const Channel& channel : Channels()) {
+  const auto& channels = Channels();
+  const size_t first = std::min(channels.size(), (page->number - 1) * page->limit);
+  const size_t end = std::min(channels.size(), first + page->limit);
+  for (size_t i = first; i < end; ++i) {
+    const Channel& channel = channels[i];
     std::string entry;
     for (const std::string& field : fields) {
       const auto value = FieldJson(field, channel);
@@ -47,9 +69,10 @@ Response ChannelList(const Request& request, ServiceContext&) {
     }
     list += (list.empty() ? "{" : ",{") + entry + "}";
   }
-  const std::string count = std::to_string(Channels().size());
-  return ApiAnswer("{\"page\":1,\"limit\":" + count + ",\"explicit\":false,\"total\":" + count +
-                   ",\"has_more\":false,\"list\":[" + list + "]}");
+  return ApiAnswer(
+      "{\"page\":" + std::to_string(page->number) + ",\"limit\":" + std::to_string(page->limit) +
+      ",\"explicit\":false,\"total\":" + std::to_string(channels.size()) +
+      ",\"has_more\":" + (end < channels.size() ? "true" : "false") + ",\"list\":[" + list + "]}");
 }
 
 }  // namespace onlineupload::sandbox::dailymotion

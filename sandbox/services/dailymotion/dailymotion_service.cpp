@@ -2,8 +2,11 @@
 // the upload server, the redirect page and watch pages on the web host.
 #include "sandbox/services/dailymotion/dailymotion_service.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/channels.h"
+#include "sandbox/services/dailymotion/current_me.h"
+#include "sandbox/services/dailymotion/current_video_create.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/services/dailymotion/file_upload.h"
 #include "sandbox/services/dailymotion/oauth_authorize.h"
@@ -28,6 +31,8 @@ Response ApiCall(const Request& request, ServiceContext& context) {
   if (request.path == "/oauth/token") endpoint = TokenEndpoint;
   if (request.path == "/file/upload") endpoint = FileUploadAddress;
   if (request.path == "/videos") endpoint = CreateVideo;
+  if (request.path == "/me") endpoint = CurrentMe;
+  if (request.path == "/me/videos") endpoint = CreateCurrentVideo;
   const bool videoObject = request.path.starts_with("/video/") && request.path.size() > 7 &&
                            request.path.find('/', 7) == std::string::npos;
   if (endpoint == nullptr && !videoObject) return NotFound();
@@ -63,13 +68,23 @@ std::vector<Account> DailymotionService::DemoAccounts() const {
 std::vector<std::string> DailymotionService::DemoCredentials() const {
   const Application& application = DemoApplication();
   return {"API key " + application.key + ", secret " + application.secret + ", redirect " +
-          application.redirectUri};
+              application.redirectUri,
+          "  today's API: sign-in at https://www.dailymotion.com/oauth/authorize, redirect " +
+              application.currentRedirectUri};
 }
 
 std::optional<Response> DailymotionService::Handle(const Request& request,
                                                    ServiceContext& context) {
   const std::string host = request.Host();
-  if (host == kWebHost) return WebPage(request, context);
+  if (host == kWebHost) {
+    // Today's sign-in page is on the web host; it carries a client's key, so TLS only.
+    if (request.path == "/oauth/authorize") {
+      if (!request.secure)
+        return ApiError(400, "invalid_request", "This page is served over HTTPS only.");
+      return CurrentAuthorizePage(request, context);
+    }
+    return WebPage(request, context);
+  }
   if (host == kUploadHost) return UploadHost(request, context);
   return ApiCall(request, context);
 }
@@ -77,12 +92,18 @@ std::optional<Response> DailymotionService::Handle(const Request& request,
 std::optional<std::string> DailymotionService::FollowConsent(const Request& dialog, bool allow,
                                                              const std::string& account,
                                                              ServiceContext& context) {
-  if (dialog.Host() != kApiHost || dialog.path != "/oauth/authorize") return std::nullopt;
+  if (dialog.path != "/oauth/authorize") return std::nullopt;
+  if (dialog.Host() == kWebHost) return DecideCurrentAuthorization(dialog, allow, account, context);
+  if (dialog.Host() != kApiHost) return std::nullopt;
   return DecideAuthorization(dialog, allow, account, context);
 }
 
 std::string DailymotionService::WatchUrl(const StoredVideo& video) const {
-  return WatchPageAddress(video.id);
+  if (GenerationOf(video) != kCurrentGeneration) return WatchPageAddress(video.id);
+  const auto privateId = video.metadata.find("private_id");
+  const bool byPrivateId = privateId != video.metadata.end() && !privateId->second.empty();
+  return std::string("https://") + kWebHost + "/video/" +
+         (byPrivateId ? privateId->second : video.id);
 }
 
 }  // namespace onlineupload::sandbox::dailymotion

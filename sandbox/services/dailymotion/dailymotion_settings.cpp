@@ -9,9 +9,9 @@
 namespace onlineupload::sandbox::dailymotion {
 
 const Application& DemoApplication() {
-  static const Application application{ONLINEUPLOAD_DAILYMOTION_API_KEY,
-                                       ONLINEUPLOAD_DAILYMOTION_API_SECRET, "onlineupload demo",
-                                       "http://www.dailymotion.com/en"};
+  static const Application application{
+      ONLINEUPLOAD_DAILYMOTION_API_KEY, ONLINEUPLOAD_DAILYMOTION_API_SECRET, "onlineupload demo",
+      "http://www.dailymotion.com/en", "https://www.dailymotion.com/en"};
   return application;
 }
 
@@ -34,10 +34,31 @@ bool IsKnownScope(std::string_view scope) {
 }
 
 bool AllowsWriting(std::string_view grantedScopes) {
+  return HasScope(grantedScopes, "write") || HasScope(grantedScopes, "manage_videos");
+}
+
+bool IsCurrentScope(std::string_view scope) {
+  static constexpr std::string_view kScopes[] = {"access_ads",
+                                                 "access_revenue",
+                                                 "create_reports",
+                                                 "delete_reports",
+                                                 "email",
+                                                 "manage_likes",
+                                                 "manage_players",
+                                                 "manage_playlists",
+                                                 "manage_podcasts",
+                                                 "manage_subscriptions",
+                                                 "manage_subtitles",
+                                                 "manage_videos",
+                                                 "read_reports",
+                                                 "userinfo"};
+  return std::find(std::begin(kScopes), std::end(kScopes), scope) != std::end(kScopes);
+}
+
+bool HasScope(std::string_view grantedScopes, std::string_view wanted) {
   while (!grantedScopes.empty()) {
     const size_t space = grantedScopes.find(' ');
-    const std::string_view scope = grantedScopes.substr(0, space);
-    if (scope == "write" || scope == "manage_videos") return true;
+    if (grantedScopes.substr(0, space) == wanted) return true;
     grantedScopes = space == std::string_view::npos ? "" : grantedScopes.substr(space + 1);
   }
   return false;

@@ -22,6 +22,9 @@ struct Application {
   std::string secret;  // client_secret
   std::string name;
   std::string redirectUri;  // the only redirect address allowed
+  // The callback the key is registered with for today's API, whose sign-in lives on the web
+  // host: HTTPS, as every callback of a key made today.
+  std::string currentRedirectUri;
 };
 const Application& DemoApplication();
 
@@ -32,6 +35,9 @@ inline constexpr std::chrono::seconds kUploadLifetime{86400};  // upload address
 // Scopes an application may ask for; "write" (or "manage_videos") lets it upload and edit.
 bool IsKnownScope(std::string_view scope);
 bool AllowsWriting(std::string_view grantedScopes);
+// Today's scopes ("read" and "write" are gone); uploading needs manage_videos.
+bool IsCurrentScope(std::string_view scope);
+bool HasScope(std::string_view grantedScopes, std::string_view scope);
 
 struct Channel {
   std::string id;

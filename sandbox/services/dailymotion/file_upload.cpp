@@ -6,6 +6,7 @@
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/services/dailymotion/random_text.h"
+#include "sandbox/services/dailymotion/upload_server.h"
 
 namespace onlineupload::sandbox::dailymotion {
 
@@ -24,9 +25,10 @@ Response FileUploadAddress(const Request& request, ServiceContext& context) {
   ticket.accountId = caller->account.id;
   ticket.clientId = caller->token.clientId;
   ticket.extra["seal"] = RandomText(32, "0123456789abcdef");
+  SameGeneration(caller->token, ticket);
   ticket = context.store.Issue(ticket, kUploadLifetime, 32);
   const std::string address = context.store.Hostile().ApplyToAddress(
-      "dailymotion.upload_url", std::string("http://") + kUploadHost + "/upload?uuid=" +
+      "dailymotion.upload_url", UploadScheme(ticket) + kUploadHost + "/upload?uuid=" +
                                     ticket.value + "&seal=" + ticket.extra["seal"]);
   return ApiAnswer("{\"upload_url\":" + AnswerJsonStringEscapedSlashes(context, address) + "}");
 }

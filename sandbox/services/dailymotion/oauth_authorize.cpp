@@ -1,8 +1,10 @@
 // oauth_authorize.cpp - Dailymotion's authorization page: its checks, the consent page, and the
-// redirect address that Allow and Deny lead to.
+// redirect address that Allow and Deny lead to; the classic one on the API host, today's on the
+// web host.
 #include "sandbox/services/dailymotion/oauth_authorize.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/generation.h"
 #include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
@@ -10,6 +12,18 @@
 
 namespace onlineupload::sandbox::dailymotion {
 namespace {
+
+// What differs between the classic sign-in (API host) and today's (web host).
+struct Generation {
+  bool current;
+  const std::string& redirectUri;
+  bool (*knownScope)(std::string_view);
+  const char* defaultScope;  // when the request names none; empty: a scope is required
+};
+
+Generation Classic() { return {false, DemoApplication().redirectUri, IsKnownScope, "read"}; }
+
+Generation Current() { return {true, DemoApplication().currentRedirectUri, IsCurrentScope, ""}; }
 
 struct AuthorizeRequest {
   std::string scope;  // the requested scopes, separated by single spaces
@@ -19,14 +33,14 @@ struct AuthorizeRequest {
 };
 
 // The scopes of a "+"- or space-separated list, or empty text when one is unknown.
-std::string NormalisedScope(const std::string& requested) {
+std::string NormalisedScope(const std::string& requested, const Generation& generation) {
   std::string scopes;
   size_t start = 0;
   while (start <= requested.size()) {
     const size_t end = std::min(requested.find(' ', start), requested.size());
     const std::string scope = requested.substr(start, end - start);
     if (!scope.empty()) {
-      if (!IsKnownScope(scope)) return "";
+      if (!generation.knownScope(scope)) return "";
       scopes += (scopes.empty() ? "" : " ") + scope;
     }
     start = end + 1;
@@ -36,7 +50,8 @@ std::string NormalisedScope(const std::string& requested) {
 
 // The request's parameters when it names the demo application and its redirect address;
 // otherwise the reason in *error, for a page of its own (no redirect to an unchecked address).
-std::optional<AuthorizeRequest> CheckAuthorize(const Request& request, std::string* error) {
+std::optional<AuthorizeRequest> CheckAuthorize(const Request& request, const Generation& generation,
+                                               std::string* error) {
   const auto query = FormFields::Parse(request.query);
   const std::string* clientId = query ? query->Find("client_id") : nullptr;
   const std::string* redirect = query ? query->Find("redirect_uri") : nullptr;
@@ -46,7 +61,7 @@ std::optional<AuthorizeRequest> CheckAuthorize(const Request& request, std::stri
     return std::nullopt;
   }
   if (redirect == nullptr || query->Count("redirect_uri") != 1 ||
-      *redirect != DemoApplication().redirectUri) {
+      *redirect != generation.redirectUri) {
     *error = "redirect_uri_mismatch: the redirect_uri is not the application's callback URL.";
     return std::nullopt;
   }
@@ -64,7 +79,8 @@ std::optional<AuthorizeRequest> CheckAuthorize(const Request& request, std::stri
              *display != "mobile") {
     checked.error = "invalid_request";
   } else {
-    checked.scope = NormalisedScope(scope != nullptr ? *scope : "read");
+    checked.scope =
+        NormalisedScope(scope != nullptr ? *scope : generation.defaultScope, generation);
     if (checked.scope.empty()) checked.error = "invalid_scope";
   }
   return checked;
@@ -75,39 +91,38 @@ std::string WithState(std::string address, const AuthorizeRequest& request) {
   return address;
 }
 
-std::string ErrorRedirect(const AuthorizeRequest& request, const std::string& error,
-                          const std::string& description) {
-  return WithState(DemoApplication().redirectUri + "?error=" + error +
+std::string ErrorRedirect(const AuthorizeRequest& request, const Generation& generation,
+                          const std::string& error, const std::string& description) {
+  return WithState(generation.redirectUri + "?error=" + error +
                        "&error_description=" + PercentEncode(description),
                    request);
 }
 
-}  // namespace
-
-Response AuthorizePage(const Request& request, ServiceContext& context) {
+Response Page(const Request& request, const Generation& generation, ServiceContext& context) {
   std::string error;
-  const auto checked = CheckAuthorize(request, &error);
+  const auto checked = CheckAuthorize(request, generation, &error);
   if (!checked) {
     return HtmlResponse(
         400, HtmlPage("Dailymotion - error", "<h1>This application cannot sign you in.</h1>\n<p>" +
                                                  EscapeHtml(error) + "</p>"));
   }
   if (!checked->error.empty())
-    return Redirect(ErrorRedirect(*checked, checked->error, "The request is not valid."));
+    return Redirect(
+        ErrorRedirect(*checked, generation, checked->error, "The request is not valid."));
   return HtmlResponse(200, ConsentPage("Dailymotion", DemoApplication().name, checked->scope,
                                        context.store.Accounts(kServiceName), request));
 }
 
-std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow,
-                                               const std::string& account,
-                                               ServiceContext& context) {
+std::optional<std::string> Decide(const Request& dialog, const Generation& generation, bool allow,
+                                  const std::string& account, ServiceContext& context) {
   std::string error;
-  const auto checked = CheckAuthorize(dialog, &error);
+  const auto checked = CheckAuthorize(dialog, generation, &error);
   if (!checked) return std::nullopt;
   if (!checked->error.empty())
-    return ErrorRedirect(*checked, checked->error, "The request is not valid.");
+    return ErrorRedirect(*checked, generation, checked->error, "The request is not valid.");
   if (!allow) {
-    return ErrorRedirect(*checked, "access_denied", "The user denied access to your application.");
+    return ErrorRedirect(*checked, generation, "access_denied",
+                         "The user denied access to your application.");
   }
   const auto who = account.empty() ? context.store.FirstAccount(kServiceName)
                                    : context.store.FindAccount(kServiceName, account);
@@ -117,15 +132,38 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   code.kind = "code";
   code.accountId = who->id;
   code.clientId = DemoApplication().key;
-  code.redirectUri = DemoApplication().redirectUri;
+  code.redirectUri = generation.redirectUri;
   code.scope = checked->scope;
+  if (generation.current) code.extra[kGenerationKey] = kCurrentGeneration;
   std::string scopeParameter = checked->scope;
   for (char& c : scopeParameter) c = c == ' ' ? '+' : c;
-  return WithState(DemoApplication().redirectUri + "?code=" +
+  return WithState(generation.redirectUri + "?code=" +
                        AnswerAddressValue(context.store.Hostile(),
                                           context.store.Issue(code, kCodeLifetime, 40).value) +
                        "&scope=" + scopeParameter,
                    *checked);
+}
+
+}  // namespace
+
+Response AuthorizePage(const Request& request, ServiceContext& context) {
+  return Page(request, Classic(), context);
+}
+
+std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow,
+                                               const std::string& account,
+                                               ServiceContext& context) {
+  return Decide(dialog, Classic(), allow, account, context);
+}
+
+Response CurrentAuthorizePage(const Request& request, ServiceContext& context) {
+  return Page(request, Current(), context);
+}
+
+std::optional<std::string> DecideCurrentAuthorization(const Request& dialog, bool allow,
+                                                      const std::string& account,
+                                                      ServiceContext& context) {
+  return Decide(dialog, Current(), allow, account, context);
 }
 
 }  // namespace onlineupload::sandbox::dailymotion

@@ -1,5 +1,6 @@
 // oauth_authorize.h - Dailymotion's authorization page: its checks, the consent page, and the
-// redirect address that Allow and Deny lead to.
+// redirect address that Allow and Deny lead to; the classic one on the API host, today's on the
+// web host.
 #pragma once
 
 #include <optional>
@@ -18,5 +19,12 @@ Response AuthorizePage(const Request& request, ServiceContext& context);
 // the account is unknown.
 std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow,
                                                const std::string& account, ServiceContext& context);
+
+// The same on the web host for today's API: only today's scopes (one at least) and the key's
+// callback for today's API; the grants it leads to are of the current generation.
+Response CurrentAuthorizePage(const Request& request, ServiceContext& context);
+std::optional<std::string> DecideCurrentAuthorization(const Request& dialog, bool allow,
+                                                      const std::string& account,
+                                                      ServiceContext& context);
 
 }  // namespace onlineupload::sandbox::dailymotion

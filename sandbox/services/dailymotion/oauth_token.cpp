@@ -84,6 +84,7 @@ Response TokenAnswer(const Grant& refresh, ServiceContext& context) {
   access.accountId = refresh.accountId;
   access.clientId = refresh.clientId;
   access.scope = refresh.scope;
+  SameGeneration(refresh, access);
   access = context.store.Issue(access, kAccessTokenLifetime, 64);
   return ApiAnswer(
       "{\"access_token\":" + AnswerJsonString(context.store.Hostile(), access.value) +
@@ -113,6 +114,7 @@ Response ExchangeCode(const FormFields& fields, ServiceContext& context) {
   refresh.accountId = code.accountId;
   refresh.clientId = code.clientId;
   refresh.scope = code.scope;
+  SameGeneration(code, refresh);
   return TokenAnswer(context.store.Issue(refresh, std::chrono::seconds(0), 64), context);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "sandbox/multipart.h"
+#include "sandbox/services/dailymotion/api_access.h"
 #include "sandbox/services/dailymotion/api_answers.h"
 #include "sandbox/services/dailymotion/dailymotion_settings.h"
 #include "sandbox/web_text.h"
@@ -65,7 +66,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   if (!WriteFile(path, *file))
     return ApiError(500, "server_error", "The file could not be stored.");
   const std::string url = context.store.Hostile().ApplyToAddress(
-      "dailymotion.file_url", std::string("http://") + kUploadHost + "/files/" + fileId +
+      "dailymotion.file_url", UploadScheme(*ticket) + kUploadHost + "/files/" + fileId +
                                   ".mp4?seal=" + ticket->extra.at("seal") +
                                   "&name=" + PercentEncode(FileTitle(*file->filename)));
   Grant uploaded;
@@ -74,6 +75,7 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
   uploaded.value = url;
   uploaded.accountId = ticket->accountId;
   uploaded.clientId = ticket->clientId;
+  SameGeneration(*ticket, uploaded);
   uploaded.extra = {{"path", path},
                     {"name", *file->filename},
                     {"contentType", file->contentType},
@@ -83,6 +85,8 @@ Response ReceiveUpload(const Request& request, ServiceContext& context) {
                    std::to_string(file->Size()) +
                    "\",\"url\":" + AnswerJsonStringEscapedSlashes(context, url) + "}");
 }
+
+std::string UploadScheme(const Grant& grant) { return IsCurrent(grant) ? "https://" : "http://"; }
 
 std::string FileTitle(const std::string& fileName) {
   const size_t slash = fileName.find_last_of("/\\");

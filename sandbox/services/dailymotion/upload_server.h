@@ -21,6 +21,9 @@ struct UploadedFile {
 };
 UploadedFile UploadedFileOf(const Grant& grant);
 
+// "https://" for the upload addresses of a sign-in on today's API, "http://" for classic ones.
+std::string UploadScheme(const Grant& grant);
+
 // The name a file part carried, without directories and extension: a new video's first title.
 std::string FileTitle(const std::string& fileName);
 

@@ -12,10 +12,7 @@
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox::dailymotion {
-namespace {
 
-// A video id in the service's form: "x" and six lower-case letters or digits, claimed in the
-// store so that no upload finishing at the same time gets it too.
 std::string NewVideoId(ServiceContext& context) {
   for (;;) {
     std::string id = "x" + RandomText(6, "0123456789abcdefghijklmnopqrstuvwxyz");
@@ -24,7 +21,6 @@ std::string NewVideoId(ServiceContext& context) {
   }
 }
 
-// Moves the waiting file under the store's video, which AddVideo created empty.
 std::optional<StoredVideo> StoreVideo(StoredVideo video, const UploadedFile& file,
                                       ServiceContext& context) {
   auto stored = context.store.AddVideo(std::move(video), "");
@@ -38,7 +34,15 @@ std::optional<StoredVideo> StoreVideo(StoredVideo video, const UploadedFile& fil
   return stored;
 }
 
-}  // namespace
+std::optional<UploadedFile> TakeUpload(const std::string& url, const Account& owner,
+                                       ServiceContext& context) {
+  Grant uploaded;
+  const GrantState state = context.store.Check(kServiceName, "uploaded_file", url, &uploaded);
+  if (state != GrantState::kValid || uploaded.accountId != owner.id ||
+      context.store.Redeem(kServiceName, "uploaded_file", url) != GrantState::kValid)
+    return std::nullopt;
+  return UploadedFileOf(uploaded);
+}
 
 Response CreateVideo(const Request& request, ServiceContext& context) {
   if (request.method != "POST")
@@ -52,23 +56,19 @@ Response CreateVideo(const Request& request, ServiceContext& context) {
   if (url == nullptr || parameters->Count("url") != 1)
     return ApiError(400, "missing_required_parameter", "Missing required parameter: `url'.");
 
-  Grant uploaded;
-  const GrantState state = context.store.Check(kServiceName, "uploaded_file", *url, &uploaded);
-  if (state != GrantState::kValid || uploaded.accountId != caller->account.id ||
-      context.store.Redeem(kServiceName, "uploaded_file", *url) != GrantState::kValid) {
+  const std::optional<UploadedFile> file = TakeUpload(*url, caller->account, context);
+  if (!file)
     return ApiError(400, "invalid_parameter",
                     "The `url' parameter is not an upload of this user's.");
-  }
-  const UploadedFile file = UploadedFileOf(uploaded);
   StoredVideo video;
   video.service = kServiceName;
   video.id = NewVideoId(context);
   video.accountId = caller->account.id;
-  video.title = FileTitle(file.name);
-  video.fileName = file.name;
-  video.contentType = file.contentType;
+  video.title = FileTitle(file->name);
+  video.fileName = file->name;
+  video.contentType = file->contentType;
   video.metadata = {{"channel", ""}, {"published", "false"}, {"private", "false"}, {"tags", ""}};
-  const auto stored = StoreVideo(video, file, context);
+  const auto stored = StoreVideo(video, *file, context);
   if (!stored) return ApiError(500, "server_error", "The video could not be created.");
   return ApiAnswer("{\"id\":" + AnswerJsonString(context.store.Hostile(), stored->id) +
                    ",\"title\":" + JsonString(stored->title) +

@@ -45,12 +45,6 @@ Response ReadVideo(const StoredVideo& video, const FormFields& parameters) {
   return ApiAnswer("{" + json + "}");
 }
 
-std::optional<std::string> Boolean(const std::string& value) {
-  if (value == "true" || value == "1") return "true";
-  if (value == "false" || value == "0") return "false";
-  return std::nullopt;
-}
-
 // Applies every given field to change; an empty title, channel or boolean leaves it as it is.
 // nullopt when all fields are acceptable, otherwise the refusal.
 std::optional<Response> CollectChanges(const FormFields& parameters, const std::string& id,
@@ -74,7 +68,7 @@ std::optional<Response> CollectChanges(const FormFields& parameters, const std::
       changes.push_back([v = value](StoredVideo& video) { video.metadata["channel"] = v; });
     } else if (name == "published" || name == "private") {
       if (value.empty()) continue;
-      const auto flag = Boolean(value);
+      const auto flag = ApiBoolean(value);
       if (!flag) return ApiError(400, "invalid_parameter", "`" + name + "' must be true or false.");
       changes.push_back([n = name, v = *flag](StoredVideo& video) { video.metadata[n] = v; });
     } else {
@@ -101,6 +95,12 @@ Response EditVideo(const Request& request, const StoredVideo& video, const FormF
 }
 
 }  // namespace
+
+std::optional<std::string> ApiBoolean(const std::string& value) {
+  if (value == "true" || value == "1") return "true";
+  if (value == "false" || value == "0") return "false";
+  return std::nullopt;
+}
 
 std::string WatchPageAddress(const std::string& id) {
   return std::string("http://") + kWebHost + "/video/" + id;

@@ -2,6 +2,7 @@
 // title, channel, description, publication, privacy and tags (POST).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "sandbox/emulated_service.h"
@@ -9,6 +10,9 @@
 namespace onlineupload::sandbox::dailymotion {
 
 Response VideoObject(const Request& request, const std::string& id, ServiceContext& context);
+
+// "true" for true or 1, "false" for false or 0; nullopt for anything else.
+std::optional<std::string> ApiBoolean(const std::string& value);
 
 // "http://www.dailymotion.com/video/ID"
 std::string WatchPageAddress(const std::string& id);

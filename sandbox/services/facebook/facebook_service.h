@@ -1,8 +1,10 @@
 // facebook_service.h - the emulated Facebook: sign-in dialog on the web host, token exchange and
-// /me on the Graph API host, video uploads on the Graph video host, video pages.
+// /me on the Graph API host, video uploads on the Graph video host, video pages; and today's
+// versioned Graph API beside them (Pages, upload sessions, Page videos).
 #pragma once
 
 #include "sandbox/emulated_service.h"
+#include "sandbox/services/facebook/current_uploads.h"
 
 namespace onlineupload::sandbox::facebook {
 
@@ -17,6 +19,9 @@ class FacebookService : public EmulatedService {
                                            const std::string& account,
                                            ServiceContext& context) override;
   std::string WatchUrl(const StoredVideo& video) const override;
+
+ private:
+  CurrentUploads uploads;
 };
 
 }  // namespace onlineupload::sandbox::facebook

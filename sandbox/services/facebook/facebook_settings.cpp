@@ -29,4 +29,18 @@ std::vector<Account> DemoAccounts() {
   return {demo, large};
 }
 
+const std::vector<Page>& DemoPages() {
+  static const std::vector<Page> pages{
+      {"104552338961422", "Demo Kitchen", "100004417283651"},
+      {"108813476200934", "Demo Bike Shop", "100004417283651"},
+      {"112907353366519", "Large Uploads Studio", "100007725190384"}};
+  return pages;
+}
+
+std::optional<Page> FindPage(const std::string& id) {
+  for (const Page& page : DemoPages())
+    if (page.id == id) return page;
+  return std::nullopt;
+}
+
 }  // namespace onlineupload::sandbox::facebook

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,19 @@ inline constexpr std::chrono::seconds kAccessTokenLifetime{5184000};  // 60 days
 inline constexpr size_t kAccessTokenLength = 196;  // the service's ran to 150-250 characters
 
 std::vector<Account> DemoAccounts();
+
+// Today's Graph API: a user's token from the dialog lives hours, the long-lived one 60 days.
+inline constexpr std::chrono::seconds kShortTokenLifetime{7200};
+inline constexpr const char* kPageTokenKind = "page_access_token";
+
+// A Page a demo account manages; its videos are published as the Page's.
+struct Page {
+  std::string id;
+  std::string name;
+  std::string ownerId;  // the account that manages it
+};
+// The demo accounts' Pages: two for the first, one for the second; others manage none.
+const std::vector<Page>& DemoPages();
+std::optional<Page> FindPage(const std::string& id);
 
 }  // namespace onlineupload::sandbox::facebook

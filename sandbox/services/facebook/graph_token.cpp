@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/facebook/facebook_settings.h"
@@ -10,9 +11,7 @@
 #include "sandbox/web_text.h"
 
 namespace onlineupload::sandbox::facebook {
-namespace {
 
-// The exchange's parameters: the form body of a POST, the query of a GET.
 std::optional<FormFields> ExchangeParameters(const Request& request, Response* refusal) {
   if (request.method == "POST") {
     const std::string* type = request.Find("Content-Type");
@@ -32,13 +31,14 @@ std::optional<FormFields> ExchangeParameters(const Request& request, Response* r
   return fields;
 }
 
-// The single value of a required parameter, or a refusal naming it.
 const std::string* Required(const FormFields& fields, const std::string& name, Response* refusal) {
   if (fields.Count(name) == 1) return fields.Find(name);
   *refusal = OAuthError(fields.Count(name) == 0 ? "Missing " + name + " parameter."
                                                 : "Parameter " + name + " given more than once.");
   return nullptr;
 }
+
+namespace {
 
 std::string CodeRefusal(GrantState state) {
   switch (state) {
@@ -65,8 +65,8 @@ std::string TokenRefusal(GrantState state) {
   }
 }
 
-// The token of a Graph call: the access_token query parameter, an "Authorization: Bearer" (or
-// Facebook's older "OAuth") header, or one the body carried, in that order.
+}  // namespace
+
 std::optional<std::string> CarriedToken(const Request& request, const std::string* bodyToken) {
   const auto query = FormFields::Parse(request.query);
   if (const std::string* token = query ? query->Find("access_token") : nullptr) return *token;
@@ -86,43 +86,64 @@ long SecondsLeft(const Grant& grant, const ServiceContext& context) {
           .count());
 }
 
-}  // namespace
+std::optional<Grant> RedeemCode(const FormFields& fields, ServiceContext& context,
+                                Response* refusal) {
+  const std::string* clientId = Required(fields, "client_id", refusal);
+  const std::string* redirect = clientId ? Required(fields, "redirect_uri", refusal) : nullptr;
+  const std::string* secret = redirect ? Required(fields, "client_secret", refusal) : nullptr;
+  const std::string* codeText = secret ? Required(fields, "code", refusal) : nullptr;
+  if (codeText == nullptr) return std::nullopt;
+  if (*clientId != DemoApplication().id) {
+    *refusal = OAuthError("Error validating application. Invalid application ID.");
+    return std::nullopt;
+  }
+  if (*secret != DemoApplication().secret) {
+    *refusal = OAuthError("Error validating client secret.");
+    return std::nullopt;
+  }
+  Grant code;
+  const GrantState state = context.store.Check(kServiceName, "code", *codeText, &code);
+  if (state != GrantState::kValid) {
+    *refusal = OAuthError(CodeRefusal(state));
+    return std::nullopt;
+  }
+  if (code.clientId != *clientId) {
+    *refusal = OAuthError(
+        "Error validating verification code. The code was issued to another application.");
+    return std::nullopt;
+  }
+  if (code.redirectUri != *redirect) {
+    *refusal = OAuthError(
+        "Error validating verification code. Please make sure your redirect_uri is identical to "
+        "the one "
+        "you used in the OAuth dialog request");
+    return std::nullopt;
+  }
+  if (context.store.Redeem(kServiceName, "code", *codeText) != GrantState::kValid) {
+    *refusal = OAuthError(CodeRefusal(GrantState::kUsed));  // another exchange took it meanwhile
+    return std::nullopt;
+  }
+  return code;
+}
+
+Grant IssueAccessToken(const Grant& from, ServiceContext& context, std::chrono::seconds lifetime) {
+  Grant token;
+  token.service = kServiceName;
+  token.kind = "access_token";
+  token.accountId = from.accountId;
+  token.clientId = from.clientId;
+  token.scope = from.scope;
+  if (GenerationOf(from) == kCurrentGeneration) token.extra[kGenerationKey] = kCurrentGeneration;
+  return context.store.Issue(token, lifetime, kAccessTokenLength);
+}
 
 Response ExchangeCode(const Request& request, ServiceContext& context) {
   Response refusal;
   const auto fields = ExchangeParameters(request, &refusal);
   if (!fields) return refusal;
-  const std::string* clientId = Required(*fields, "client_id", &refusal);
-  const std::string* redirect = clientId ? Required(*fields, "redirect_uri", &refusal) : nullptr;
-  const std::string* secret = redirect ? Required(*fields, "client_secret", &refusal) : nullptr;
-  const std::string* codeText = secret ? Required(*fields, "code", &refusal) : nullptr;
-  if (codeText == nullptr) return refusal;
-  if (*clientId != DemoApplication().id)
-    return OAuthError("Error validating application. Invalid application ID.");
-  if (*secret != DemoApplication().secret) return OAuthError("Error validating client secret.");
-
-  Grant code;
-  const GrantState state = context.store.Check(kServiceName, "code", *codeText, &code);
-  if (state != GrantState::kValid) return OAuthError(CodeRefusal(state));
-  if (code.clientId != *clientId)
-    return OAuthError(
-        "Error validating verification code. The code was issued to another application.");
-  if (code.redirectUri != *redirect) {
-    return OAuthError(
-        "Error validating verification code. Please make sure your redirect_uri is identical to "
-        "the one "
-        "you used in the OAuth dialog request");
-  }
-  if (context.store.Redeem(kServiceName, "code", *codeText) != GrantState::kValid) {
-    return OAuthError(CodeRefusal(GrantState::kUsed));  // another exchange took it meanwhile
-  }
-  Grant token;
-  token.service = kServiceName;
-  token.kind = "access_token";
-  token.accountId = code.accountId;
-  token.clientId = code.clientId;
-  token.scope = code.scope;
-  token = context.store.Issue(token, kAccessTokenLifetime, kAccessTokenLength);
+  const std::optional<Grant> code = RedeemCode(*fields, context, &refusal);
+  if (!code) return refusal;
+  const Grant token = IssueAccessToken(*code, context, kAccessTokenLifetime);
   return TextResponse(
       200,
       "access_token=" + token.value + "&expires=" + std::to_string(SecondsLeft(token, context)),

@@ -3,8 +3,10 @@
 #include "sandbox/services/facebook/oauth_dialog.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/generation.h"
 #include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
+#include "sandbox/services/facebook/current_graph.h"
 #include "sandbox/services/facebook/facebook_settings.h"
 #include "sandbox/web_text.h"
 
@@ -81,6 +83,7 @@ std::optional<std::string> DecideOAuthDialog(const Request& dialog, bool allow,
   code.clientId = DemoApplication().id;
   code.redirectUri = LoginSuccessAddress();
   code.scope = checked->scope;
+  if (VersionedRest(dialog.path)) code.extra[kGenerationKey] = kCurrentGeneration;
   return LoginSuccessWith(
       "code=" + AnswerAddressValue(context.store.Hostile(),
                                    context.store.Issue(code, kCodeLifetime, 64).value),

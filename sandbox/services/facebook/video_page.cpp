@@ -14,7 +14,11 @@ std::string VideoPageAddress(const std::string& id) {
 Response VideoPage(const Request& request, ServiceContext& context) {
   const auto query = FormFields::Parse(request.query);
   const std::string* id = query ? query->Find("v") : nullptr;
-  const auto video = id != nullptr ? context.store.FindVideo(kServiceName, *id) : std::nullopt;
+  return VideoPageOf(id != nullptr ? *id : "", context);
+}
+
+Response VideoPageOf(const std::string& id, ServiceContext& context) {
+  const auto video = context.store.FindVideo(kServiceName, id);
   if (!video) {
     return HtmlResponse(404, HtmlPage("Page Not Found", "<h1>This video is not available.</h1>"));
   }

@@ -8,6 +8,8 @@
 namespace onlineupload::sandbox::facebook {
 
 Response VideoPage(const Request& request, ServiceContext& context);
+// The page of the video with that id (404 when there is none), whatever address led to it.
+Response VideoPageOf(const std::string& id, ServiceContext& context);
 std::string VideoPageAddress(
     const std::string& id);  // "http://www.facebook.com/video/video.php?v=ID"
 

@@ -2,37 +2,16 @@
 // seconds, else until X-RateLimit-Reset (an ISO 8601 UTC time).
 #include "services/vimeo/current_rate_limit.h"
 
+#include "net/calendar_digits.h"
 #include "net/session_dialect.h"
 
 namespace onlineupload::vimeo {
-namespace {
-
-// The decimal number of exactly count digits at text[at].
-std::optional<int64_t> Digits(std::string_view text, size_t at, size_t count) {
-  if (at + count > text.size()) return std::nullopt;
-  int64_t value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-}  // namespace
 
 std::optional<int64_t> ParseIsoTime(std::string_view text) {
-  const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
-  const auto hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
+  const auto year = FixedDigits(text, 0, 4), month = FixedDigits(text, 5, 2),
+             day = FixedDigits(text, 8, 2);
+  const auto hour = FixedDigits(text, 11, 2), minute = FixedDigits(text, 14, 2),
+             second = FixedDigits(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second || text.size() < 20 ||
       text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
       *month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 ||
@@ -41,7 +20,7 @@ std::optional<int64_t> ParseIsoTime(std::string_view text) {
   int64_t offset = 0;
   const std::string_view zone = text.substr(19);
   if (zone != "Z") {
-    const auto zoneHours = Digits(zone, 1, 2), zoneMinutes = Digits(zone, 4, 2);
+    const auto zoneHours = FixedDigits(zone, 1, 2), zoneMinutes = FixedDigits(zone, 4, 2);
     if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !zoneHours ||
         !zoneMinutes)
       return std::nullopt;

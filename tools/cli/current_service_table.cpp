@@ -1,0 +1,77 @@
+// current_service_table.cpp - what the command knows about each service's uploader on today's
+// API: how its answers differ from the classic uploader's.
+#include <stdexcept>
+
+#include "service_table.h"
+
+namespace cli {
+namespace {
+
+// A service whose uploader on today's API answers the command as its classic one does (its
+// differences are in the classic row's current... fields), or is not in the build yet (the
+// library then makes the uploader that fails everything).
+ServiceInfo CurrentFromClassic(std::string_view name) {
+  for (ServiceInfo service : ClassicServices()) {
+    if (name != service.name) continue;
+    service.api = Api::kCurrent;
+    return service;
+  }
+  throw std::logic_error("no such service");
+}
+
+ServiceInfo CurrentDailymotion() {
+  return {.name = "dailymotion",
+          .title = "Dailymotion",
+          .create = CreateDailyMoUploader,
+          .release = ReleaseDailyMoUploader,
+          .redirectForm = RedirectForm::kAddress,
+          .bareAnswerPrefix = nullptr,
+          .keepsRefreshToken = true,
+          .categories = CategoryResult::kStatus,
+          .limitsNeedSignIn = false,  // the documented per-video limits
+          .hasProfile = true,
+          .hasPlaylists = false,
+          .categoryRequired = true,  // publishing without a channel is refused
+          .uploadRefusal = "Dailymotion was not signed in",
+          .privacyPublic = "public",
+          .privacyPrivate = "private",
+          .privacyUnlisted = "unlisted",  // private on Dailymotion: open to those given the address
+          .tokenAddress = "https://api.dailymotion.com/oauth/token",
+          .categoryAddress = "https://api.dailymotion.com/channels?fields=id,name",
+          .api = Api::kCurrent};
+}
+
+// Facebook publishes to a Page the person manages; its user name is the Page's id.
+ServiceInfo CurrentFacebook() {
+  return {.name = "facebook",
+          .title = "Facebook",
+          .create = CreateFacebookUploader,
+          .release = ReleaseFacebookUploader,
+          .redirectForm = RedirectForm::kAddress,
+          .bareAnswerPrefix = nullptr,
+          .keepsRefreshToken = false,
+          .categories = CategoryResult::kNone,
+          .limitsNeedSignIn = true,
+          .hasProfile = true,
+          .hasPlaylists = false,
+          .categoryRequired = false,
+          .uploadRefusal = "Facebook was not signed in",
+          .privacyPublic = "",  // a Page's videos are public
+          .privacyPrivate = "",
+          .privacyUnlisted = nullptr,
+          .api = Api::kCurrent};
+}
+
+}  // namespace
+
+const std::vector<ServiceInfo>& CurrentServices() {
+  static const std::vector<ServiceInfo> services = {
+      CurrentDailymotion(),
+      CurrentFacebook(),
+      CurrentFromClassic("vimeo"),
+      CurrentFromClassic("youtube"),
+  };
+  return services;
+}
+
+}  // namespace cli
