@@ -9,7 +9,7 @@ export ONLINEUPLOAD_API_YOUTUBE=current
 
 run login youtube --auto-consent
 [ "$status" = 0 ] || fail "login: exit $status: $(cat "$work/err")"
-grep -q '"youtube"' "$XDG_CONFIG_HOME/onlineupload/tokens.json" || fail "no stored sign-in"
+grep -q '"youtube/current"' "$XDG_CONFIG_HOME/onlineupload/tokens.json" || fail "no stored sign-in"
 
 run limits youtube --json
 [ "$status" = 0 ] || fail "limits: exit $status: $(cat "$work/err")"
