@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/secret_masking.h"
 #include "sandbox/server/http_server.h"
 
 namespace onlineupload::sandbox {
@@ -25,13 +26,6 @@ struct InspectedRequest {
   std::string bodyStart;  // the first bytes, secrets masked, other bytes than text shown as "."
   uint64_t bodyLength = 0;
 };
-
-// Masks the values of sensitive fields in a query or form text (token, secret, signature, code,
-// verifier, password, key).
-std::string MaskFormText(const std::string& text);
-// Masks an Authorization-like header value: the scheme stays, a token or each sensitive
-// parameter is masked.
-std::string MaskHeaderValue(const std::string& name, const std::string& value);
 
 class RequestInspector {
  public:

@@ -286,10 +286,9 @@ std::optional<StoredVideo> SandboxStore::AddVideoFromFile(StoredVideo video,
   const uint64_t size = fs::file_size(path, error);
   if (error) return std::nullopt;
   return AddVideoWith(std::move(video), size, [&](const std::string& target) {
-    std::error_code failed;
-    fs::rename(path, target, failed);
-    if (failed) fs::copy_file(path, target, fs::copy_options::overwrite_existing, failed);
-    return !failed;
+    std::error_code copyError;
+    fs::copy_file(path, target, fs::copy_options::overwrite_existing, copyError);
+    return !copyError;
   });
 }
 

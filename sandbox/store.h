@@ -103,8 +103,7 @@ class SandboxStore {
   std::optional<StoredVideo> AddVideo(StoredVideo video, std::string_view content);
   // The same with the content of an uploaded part, wherever the part keeps it.
   std::optional<StoredVideo> AddVideo(StoredVideo video, const MultipartPart& file);
-  // The same with the bytes of a file the sandbox holds (an upload session's), moved into the
-  // store (copied when it cannot be moved).
+  // The same with the whole content of the file at path (copied, the file stays).
   std::optional<StoredVideo> AddVideoFromFile(StoredVideo video, const std::string& path);
   std::optional<StoredVideo> FindVideo(std::string_view service, std::string_view id) const;
   std::vector<StoredVideo> Videos(std::string_view service = {}) const;  // in publishing order

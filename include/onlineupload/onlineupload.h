@@ -40,11 +40,11 @@ typedef int32_t OU_FLAG;
      2. Optionally SetClientId / SetClientSecret (your own application's credentials).
      3. Sign in: SetRefreshToken(stored token), or GetAuthorizeUrl, show that page in a browser and
         pass every address the browser reaches (YouTube: the title of every page it shows) to
-        HandleRedirect until it returns 1 (today's uploaders whose address is the library's
-        loopback listener: open it in the system browser and poll HandleRedirect with an empty
-        text, see there). Then keep GetRefreshToken's text (Dailymotion, YouTube, and Vimeo on
-        today's API, where it is the access token itself: Vimeo issues no refresh token; classic
-        Vimeo and Facebook offer nothing to keep, so each new uploader signs in again).
+        HandleRedirect until it returns 1 (today's YouTube, and today's Vimeo with a loopback
+        redirect: open it in the system browser and poll HandleRedirect with an empty text, see
+        there). Then keep GetRefreshToken's text (Dailymotion, YouTube, and Vimeo on today's API,
+        where it is the access token itself: Vimeo issues no refresh token; classic Vimeo and
+        Facebook offer nothing to keep, so each new uploader signs in again).
      4. Optionally GetUploadLimits, LoadCategories + GetCategoryCount/Id/Name, the profile and the
         playlist operations.
      5. Upload: the service is prepared on the calling thread, the file travels on a new upload
@@ -92,8 +92,7 @@ class UploadProgress {
                                       uint32_t totalBytesSent, uint32_t totalBytes,
                                       uint32_t totalTicksLeft, uint32_t bytesPerTick) = 0;
   virtual void OU_CALL OnFileEnd(const OU_WCHAR* filePath, OU_STATUS result) = 0;
-  /* Polled before and after every block, and every 100 ms while a resumable upload of today's
-     uploaders waits to try again; true stops the upload, which then ends with
+  /* Polled before and after every block; true stops the upload, which then ends with
      E_UPLOAD_CANCELLED. */
   virtual bool OU_CALL IsCancelled() = 0;
   /* Never called by the library. */
@@ -159,13 +158,14 @@ class IOnlineUploader {
      exchanged before it returns: check GetRefreshToken or GetAccessToken) and 0 when refused.
      0 for a null url; signedIn must be valid.
      Today's uploaders (ONLINEUPLOAD_API=current) whose GetAuthorizeUrl gave the library's own
-     loopback start address (http://127.0.0.1:PORT/sign-in; Vimeo, YouTube): open that address in
-     the system browser, which the service then sends back to the listener behind it. Either hand
-     over the address a browser of your own reaches, as before (YouTube: only the listener's
-     redirect address with the sign-in's state counts: a page title, another address or a wrong
-     state answers 0 and the sign-in keeps waiting), or pass an empty text to ask the listener: 0
-     while it is still waiting, 1 once the sign-in has ended, with *signedIn 1 only when a token
-     was obtained (0 when refused, or when the listener gave up after ten minutes). A host that
+     loopback start address (http://127.0.0.1:PORT/sign-in; YouTube, and Vimeo with a loopback
+     redirect address): open that address in the system browser, which the service then sends
+     back to the listener behind it. Either hand
+     over the address a browser of your own reaches, as before (only the listener's redirect
+     address with the sign-in's state counts: a page title, another address or a wrong state
+     answers 0 and the sign-in keeps waiting), or pass an empty text to ask the listener: 0 while
+     it is still waiting, 1 once the sign-in has ended, with *signedIn 1 only when a token was
+     obtained (0 when refused, or when the listener gave up after ten minutes). A host that
      opened the system browser polls it, e.g. every half second. */
   virtual OU_FLAG OU_CALL HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) = 0;
   /* Restores a stored sign-in (Dailymotion, YouTube: 1 when the service accepted it). Facebook

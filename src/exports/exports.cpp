@@ -38,7 +38,7 @@ constexpr Generations kFacebook{"ONLINEUPLOAD_API_FACEBOOK", Make<FacebookUpload
 constexpr Generations kVimeo{"ONLINEUPLOAD_API_VIMEO", Make<VimeoUploader>,
                              Make<CurrentVimeoUploader>};
 constexpr Generations kYouTube{"ONLINEUPLOAD_API_YOUTUBE", Make<YouTubeUploader>,
-                               Make<CurrentYouTubeUploader>};
+                               Make<YouTubeCurrentUploader>};
 
 Maker ChosenMaker(const Generations& service) {
   switch (ChosenGeneration(service.setting)) {

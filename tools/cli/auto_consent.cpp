@@ -4,8 +4,10 @@
 #include "auto_consent.h"
 
 #include <cctype>
+#include <chrono>
 
 #include "failure.h"
+#include "listener_sign_in.h"
 #include "web_client.h"
 #include "wide_text.h"
 
@@ -13,6 +15,9 @@ namespace cli {
 namespace {
 
 constexpr int kMostPages = 12;
+// The listener has the redirect once its page has come back; the uploader then only exchanges
+// the code.
+constexpr std::chrono::milliseconds kListenerAnswerTime{30000};
 
 struct Anchor {
   std::string id;
@@ -64,6 +69,17 @@ bool Consumed(IOnlineUploader& uploader, const std::string& text, bool& signedIn
   if (uploader.HandleRedirect(wide.c_str(), &flag) != 1) return false;
   signedIn = flag == 1;
   return true;
+}
+
+// The listener's page for the service's redirect: refused (another sign-in's redirect, which the
+// listener does not keep) or taken, after which the uploader tells how the sign-in ended.
+bool ListenerAnswer(IOnlineUploader& uploader, const ServiceInfo& service,
+                    const std::string& address, const WebPage& page) {
+  if (page.status != 200) {
+    throw Failure(std::string(service.title) + "'s sign-in came back to " + address +
+                  ", which its listener refused (status " + std::to_string(page.status) + ")");
+  }
+  return AwaitListenerSignIn(uploader, service, kListenerAnswerTime);
 }
 
 }  // namespace
@@ -119,13 +135,17 @@ std::string DecisionLink(const std::string& html, const ConsentChoice& choice) {
 bool AutoConsent(IOnlineUploader& uploader, const ServiceInfo& service,
                  const std::string& authorizeUrl, const ConsentChoice& choice) {
   const bool byTitle = service.redirectForm == RedirectForm::kPageTitle;
+  // A listener's sign-in is told nothing: the browser's way back to the listener ends it.
+  const bool byListener = IsListenerStartAddress(authorizeUrl);
   std::string address = authorizeUrl;
   bool signedIn = false;
   for (int step = 0; step < kMostPages; ++step) {
-    if (Consumed(uploader, address, signedIn)) return signedIn;
+    if (!byListener && Consumed(uploader, address, signedIn)) return signedIn;
+    const bool back = byListener && step > 0 && ReachesListener(address, authorizeUrl);
     const WebPage page = FetchPage(address);
     if (page.status == 0)
       throw Failure(std::string("cannot load the sign-in page ") + address + ": " + page.error);
+    if (back) return ListenerAnswer(uploader, service, address, page);
     if (byTitle) {
       const std::string title = PageTitle(page.body);
       if (!title.empty() && Consumed(uploader, title, signedIn)) return signedIn;

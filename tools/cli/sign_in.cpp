@@ -2,19 +2,14 @@
 // with a person at the browser or with the command acting as the browser (--auto-consent).
 #include "sign_in.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 
 #include "cancel_signal.h"
 #include "failure.h"
+#include "listener_sign_in.h"
 #include "service_probe.h"
-
-extern char** environ;
+#include "system_browser.h"
 
 namespace cli {
 namespace {
@@ -28,20 +23,6 @@ std::string AuthorizeUrl(UploaderHandle& uploader) {
                       " gives no sign-in address: its uploader is not available in this build");
   }
   return ToUtf8(buffer.c_str());
-}
-
-// Hands the address to xdg-open when there is a display to show it on; no shell is involved.
-void OpenInBrowser(const std::string& url) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return;
-  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  pid_t child = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&child, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ) == 0)
-    waitpid(child, nullptr, 0);
-  posix_spawn_file_actions_destroy(&actions);
 }
 
 std::string Trimmed(const std::string& text) {
@@ -133,7 +114,9 @@ void SignInWithBrowser(UploaderHandle& uploader, const SignInOptions& options) {
   const ServiceInfo& service = uploader.Service();
   const std::string url = AuthorizeUrl(uploader);
   const bool signedIn = options.autoConsent ? AutoConsent(*uploader, service, url, options.choice)
-                                            : SignInByPerson(uploader, url);
+                        : IsListenerStartAddress(url)
+                            ? SignInThroughListener(*uploader, service, url)
+                            : SignInByPerson(uploader, url);
   if (!signedIn) throw Failure(std::string("the sign-in to ") + service.title + " was refused");
   CheckSignIn(uploader);
 }

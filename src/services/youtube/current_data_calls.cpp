@@ -30,7 +30,7 @@ std::string Item(size_t index, std::string_view member) {
 ServiceAnswer DataCall(std::string_view verb, const std::string& pathAndQuery,
                        std::string_view accessToken, const JsonValue* body,
                        std::shared_ptr<platform::HttpCancellation> cancellation,
-                       std::string extraHeaders, std::string answerHeader) {
+                       std::string extraHeaders, std::string keepHeader) {
   ServiceCall call;
   call.host = kDataHost;
   call.verb = verb;
@@ -43,7 +43,7 @@ ServiceAnswer DataCall(std::string_view verb, const std::string& pathAndQuery,
     call.body = body->Serialise();
   }
   call.cancellation = std::move(cancellation);
-  if (!answerHeader.empty()) call.answerHeaders.push_back(std::move(answerHeader));
+  if (!keepHeader.empty()) call.answerHeaders = {std::move(keepHeader)};
   return PerformServiceCall(call);
 }
 

@@ -15,11 +15,11 @@
 namespace onlineupload::youtube {
 
 // verb on the data host's pathAndQuery (under /youtube/v3/ unless it starts with "/upload"),
-// with a JSON body when one is given; answerHeader, when given, is read into the answer's headers.
+// with a JSON body when one is given; keepHeader (when given) is read into the answer's headers.
 ServiceAnswer DataCall(std::string_view verb, const std::string& pathAndQuery,
                        std::string_view accessToken, const platform::JsonValue* body = nullptr,
                        std::shared_ptr<platform::HttpCancellation> cancellation = nullptr,
-                       std::string extraHeaders = {}, std::string answerHeader = {});
+                       std::string extraHeaders = {}, std::string keepHeader = {});
 
 // The signed-in user's channel.
 struct Channel {

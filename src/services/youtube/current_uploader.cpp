@@ -52,26 +52,32 @@ int32_t RefusalStatus(int32_t httpStatus) {
 
 bool IsDone(int32_t httpStatus) { return httpStatus == 200 || httpStatus == 201; }
 
+// The session address a session start's answer carries (Location); null when none.
+const std::string* SessionAddress(const ServiceAnswer& answer) {
+  const auto found = answer.headers.find("Location");
+  return found == answer.headers.end() || found->second.empty() ? nullptr : &found->second;
+}
+
 }  // namespace
 
-CurrentYouTubeUploader::CurrentYouTubeUploader(UploadProgress* sink) : UploaderBase(sink) {
+YouTubeCurrentUploader::YouTubeCurrentUploader(UploadProgress* sink) : UploaderBase(sink) {
   clientId = youtube::kClientId;
   clientSecret = youtube::kClientSecret;
 }
 
-CurrentYouTubeUploader::~CurrentYouTubeUploader() { EndUpload(); }
+YouTubeCurrentUploader::~YouTubeCurrentUploader() { EndUpload(); }
 
-void CurrentYouTubeUploader::SetClientId(const OU_WCHAR* id) {
+void YouTubeCurrentUploader::SetClientId(const OU_WCHAR* id) {
   Guarded([&] { clientId = ConvertWideToNarrow(FromAbi(id)); });
 }
 
-void CurrentYouTubeUploader::SetClientSecret(const OU_WCHAR* secret) {
+void YouTubeCurrentUploader::SetClientSecret(const OU_WCHAR* secret) {
   Guarded([&] { clientSecret = ConvertWideToNarrow(FromAbi(secret)); });
 }
 
 // The listener's short start address: Google's own address, with PKCE and state, does not fit
 // the host's 320 characters.
-OU_FLAG CurrentYouTubeUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
+OU_FLAG YouTubeCurrentUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     if (buffer == nullptr) return kFlagFalse;
     std::string startAddress;
@@ -81,7 +87,7 @@ OU_FLAG CurrentYouTubeUploader::GetAuthorizeUrl(OU_WCHAR* buffer) {
   });
 }
 
-bool CurrentYouTubeUploader::StartSignIn(std::string& startAddress) {
+bool YouTubeCurrentUploader::StartSignIn(std::string& startAddress) {
   signIn.reset();  // a new sign-in replaces one still waiting
   const auto pkce = platform::NewPkcePair();
   const auto state = platform::NewSignInState();
@@ -100,7 +106,7 @@ bool CurrentYouTubeUploader::StartSignIn(std::string& startAddress) {
 
 // A handed-over address is read like the listener's; an empty text asks the listener. A page
 // title, another address, or a redirect with a wrong state is not the sign-in's end.
-OU_FLAG CurrentYouTubeUploader::HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) {
+OU_FLAG YouTubeCurrentUploader::HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     if (url == nullptr || signedIn == nullptr || !signIn) return kFlagFalse;
     std::string address = ConvertWideToUtf8(FromAbi(url));
@@ -123,7 +129,7 @@ OU_FLAG CurrentYouTubeUploader::HandleRedirect(const OU_WCHAR* url, int32_t* sig
   });
 }
 
-OU_FLAG CurrentYouTubeUploader::FinishSignIn(const youtube::RedirectResult& redirect,
+OU_FLAG YouTubeCurrentUploader::FinishSignIn(const youtube::RedirectResult& redirect,
                                              int32_t* signedIn) {
   const PendingSignIn ended = std::move(*signIn);
   signIn.reset();
@@ -139,7 +145,7 @@ OU_FLAG CurrentYouTubeUploader::FinishSignIn(const youtube::RedirectResult& redi
   return kFlagTrue;
 }
 
-bool CurrentYouTubeUploader::ApplyGrant(const std::optional<youtube::TokenGrant>& grant) {
+bool YouTubeCurrentUploader::ApplyGrant(const std::optional<youtube::TokenGrant>& grant) {
   if (!grant) return false;
   std::lock_guard<std::mutex> lock(tokenMutex);
   accessToken = grant->accessToken;
@@ -154,7 +160,7 @@ bool CurrentYouTubeUploader::ApplyGrant(const std::optional<youtube::TokenGrant>
 }
 
 // A refresh answer without a refresh token keeps the stored one.
-bool CurrentYouTubeUploader::Refresh(std::shared_ptr<platform::HttpCancellation> cancellation) {
+bool YouTubeCurrentUploader::Refresh(std::shared_ptr<platform::HttpCancellation> cancellation) {
   std::string token;
   {
     std::lock_guard<std::mutex> lock(tokenMutex);
@@ -165,14 +171,14 @@ bool CurrentYouTubeUploader::Refresh(std::shared_ptr<platform::HttpCancellation>
       youtube::RefreshForm(token, clientId, clientSecret), std::move(cancellation))));
 }
 
-std::string CurrentYouTubeUploader::HeldAccessToken() const {
+std::string YouTubeCurrentUploader::HeldAccessToken() const {
   std::lock_guard<std::mutex> lock(tokenMutex);
   return accessToken;
 }
 
-void CurrentYouTubeUploader::ReadProfile() { channel = youtube::FetchChannel(HeldAccessToken()); }
+void YouTubeCurrentUploader::ReadProfile() { channel = youtube::FetchChannel(HeldAccessToken()); }
 
-OU_FLAG CurrentYouTubeUploader::SetRefreshToken(const OU_WCHAR* token) {
+OU_FLAG YouTubeCurrentUploader::SetRefreshToken(const OU_WCHAR* token) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     {
       std::lock_guard<std::mutex> lock(tokenMutex);
@@ -184,7 +190,7 @@ OU_FLAG CurrentYouTubeUploader::SetRefreshToken(const OU_WCHAR* token) {
   });
 }
 
-const OU_WCHAR* CurrentYouTubeUploader::GetRefreshToken() {
+const OU_WCHAR* YouTubeCurrentUploader::GetRefreshToken() {
   return Guarded<const OU_WCHAR*>(nullptr, [&] {
     std::lock_guard<std::mutex> lock(tokenMutex);
     refreshTokenWide = ConvertUtf8ToWide(refreshToken);
@@ -192,7 +198,7 @@ const OU_WCHAR* CurrentYouTubeUploader::GetRefreshToken() {
   });
 }
 
-OU_FLAG CurrentYouTubeUploader::GetAccessToken(OU_WCHAR* buffer) {
+OU_FLAG YouTubeCurrentUploader::GetAccessToken(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     if (buffer == nullptr) return kFlagFalse;
     CopyWhole(ConvertUtf8ToWide(HeldAccessToken()), buffer);
@@ -200,14 +206,14 @@ OU_FLAG CurrentYouTubeUploader::GetAccessToken(OU_WCHAR* buffer) {
   });
 }
 
-const OU_WCHAR* CurrentYouTubeUploader::GetGrantedScope() {
+const OU_WCHAR* YouTubeCurrentUploader::GetGrantedScope() {
   std::lock_guard<std::mutex> lock(tokenMutex);
   return scopeKnown ? ToAbi(grantedScope) : nullptr;
 }
 
 // The held token's remaining lifetime from its answer's expires_in; another token's from the
 // token information endpoint; 0 when unknown.
-int32_t CurrentYouTubeUploader::GetTokenLifetime(const OU_WCHAR* token) {
+int32_t YouTubeCurrentUploader::GetTokenLifetime(const OU_WCHAR* token) {
   return Guarded<int32_t>(0, [&]() -> int32_t {
     if (token == nullptr) return 0;
     const std::string asked = ConvertWideToUtf8(FromAbi(token));
@@ -225,7 +231,7 @@ int32_t CurrentYouTubeUploader::GetTokenLifetime(const OU_WCHAR* token) {
   });
 }
 
-OU_FLAG CurrentYouTubeUploader::GetUploadLimits(double* maxBytes, double* maxSeconds) {
+OU_FLAG YouTubeCurrentUploader::GetUploadLimits(double* maxBytes, double* maxSeconds) {
   if (maxBytes == nullptr || maxSeconds == nullptr) return kFlagFalse;
   *maxBytes = channel ? youtube::kLargestFileBytes : 0.0;
   *maxSeconds = !channel               ? 0.0
@@ -234,22 +240,22 @@ OU_FLAG CurrentYouTubeUploader::GetUploadLimits(double* maxBytes, double* maxSec
   return kFlagTrue;
 }
 
-OU_FLAG CurrentYouTubeUploader::GetUserName(OU_WCHAR* buffer) {
+OU_FLAG YouTubeCurrentUploader::GetUserName(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(
       kFlagFalse, [&] { return channel ? CopyWhenNotEmpty(channel->id, buffer) : kFlagFalse; });
 }
 
-OU_FLAG CurrentYouTubeUploader::GetDisplayName(OU_WCHAR* buffer) {
+OU_FLAG YouTubeCurrentUploader::GetDisplayName(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(
       kFlagFalse, [&] { return channel ? CopyWhenNotEmpty(channel->title, buffer) : kFlagFalse; });
 }
 
-bool CurrentYouTubeUploader::LoadCategoriesOf(const std::string& token) {
+bool YouTubeCurrentUploader::LoadCategoriesOf(const std::string& token) {
   categories.Clear();
   return youtube::FetchCategories(token, youtube::kDeveloperKey, CategoryRegion(), categories);
 }
 
-OU_STATUS CurrentYouTubeUploader::LoadCategories() {
+OU_STATUS YouTubeCurrentUploader::LoadCategories() {
   return Guarded<OU_STATUS>(kFlagFalse, [&] {
     if (LoadCategoriesOf(HeldAccessToken())) return kFlagTrue;
     if (!Refresh()) return kFlagFalse;
@@ -257,15 +263,15 @@ OU_STATUS CurrentYouTubeUploader::LoadCategories() {
   });
 }
 
-int32_t CurrentYouTubeUploader::GetCategoryCount() { return categories.Count(); }
-OU_STATUS CurrentYouTubeUploader::GetCategoryId(uint32_t index, OU_WCHAR* buffer) {
+int32_t YouTubeCurrentUploader::GetCategoryCount() { return categories.Count(); }
+OU_STATUS YouTubeCurrentUploader::GetCategoryId(uint32_t index, OU_WCHAR* buffer) {
   return categories.CopyId(index, buffer);
 }
-OU_STATUS CurrentYouTubeUploader::GetCategoryName(uint32_t index, OU_WCHAR* buffer) {
+OU_STATUS YouTubeCurrentUploader::GetCategoryName(uint32_t index, OU_WCHAR* buffer) {
   return categories.CopyName(index, buffer);
 }
 
-OU_FLAG CurrentYouTubeUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* description,
+OU_FLAG YouTubeCurrentUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* description,
                                        const OU_WCHAR* tags, const OU_WCHAR* category,
                                        const OU_WCHAR* privacy, const OU_WCHAR* filePath) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
@@ -295,7 +301,7 @@ OU_FLAG CurrentYouTubeUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* de
   });
 }
 
-ServiceAnswer CurrentYouTubeUploader::StartSession(
+ServiceAnswer YouTubeCurrentUploader::StartSession(
     const youtube::VideoTexts& texts, uint64_t size,
     std::shared_ptr<platform::HttpCancellation> cancellation) {
   const platform::JsonValue resource = youtube::VideoResource(texts);
@@ -305,7 +311,7 @@ ServiceAnswer CurrentYouTubeUploader::StartSession(
                            std::move(cancellation), headers, "Location");
 }
 
-int32_t CurrentYouTubeUploader::RunUpload(PostContext& context, int32_t* outcome,
+int32_t YouTubeCurrentUploader::RunUpload(PostContext& context, int32_t* outcome,
                                           youtube::VideoTexts texts, const std::u16string& filePath,
                                           uint64_t size) {
   const auto abandonment = context.abandonment;
@@ -322,15 +328,14 @@ int32_t CurrentYouTubeUploader::RunUpload(PostContext& context, int32_t* outcome
     started = StartSession(texts, size, abandonment);
   if (context.IsCancelled()) return kStatusCancelled;
   if (!started.sent) return kStatusFail;
-  const auto location = started.headers.find("Location");
-  if (started.statusCode != 200 || location == started.headers.end() || location->second.empty()) {
+  if (started.statusCode != 200 || SessionAddress(started) == nullptr) {
     outcome[1] = started.statusCode;
     context.responseText = started.body;
     return RefusalStatus(started.statusCode);
   }
   UploadSession session;
   session.dialect = SessionDialect::kGoogle;
-  session.url = location->second;
+  session.url = *SessionAddress(started);
   session.filePath = filePath;
   session.contentType = kVideoType;
   session.headerLines = {"Authorization: Bearer " + HeldAccessToken()};
@@ -342,9 +347,9 @@ int32_t CurrentYouTubeUploader::RunUpload(PostContext& context, int32_t* outcome
   };
   session.restart = [&](std::string& url) -> int32_t {
     const ServiceAnswer again = StartSession(texts, size, abandonment);
-    const auto moved = again.headers.find("Location");
-    if (!again.sent || again.statusCode != 200 || moved == again.headers.end()) return kStatusFail;
-    url = moved->second;
+    if (!again.sent || again.statusCode != 200 || SessionAddress(again) == nullptr)
+      return kStatusFail;
+    url = *SessionAddress(again);
     return kStatusOk;
   };
   ResumableTransfer transfer;
@@ -353,7 +358,7 @@ int32_t CurrentYouTubeUploader::RunUpload(PostContext& context, int32_t* outcome
   return IsDone(outcome[1]) ? kStatusOk : RefusalStatus(outcome[1]);
 }
 
-void CurrentYouTubeUploader::GetVideoUrl(OU_WCHAR* buffer) {
+void YouTubeCurrentUploader::GetVideoUrl(OU_WCHAR* buffer) {
   Guarded([&] {
     if (buffer == nullptr) return;
     std::u16string address;
@@ -367,7 +372,7 @@ void CurrentYouTubeUploader::GetVideoUrl(OU_WCHAR* buffer) {
   });
 }
 
-OU_FLAG CurrentYouTubeUploader::CreatePlaylist(const OU_WCHAR* title, const OU_WCHAR* description,
+OU_FLAG YouTubeCurrentUploader::CreatePlaylist(const OU_WCHAR* title, const OU_WCHAR* description,
                                                const OU_WCHAR** playlistIdOut) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     const std::u16string wantedTitle = FromAbi(title);
@@ -385,7 +390,7 @@ OU_FLAG CurrentYouTubeUploader::CreatePlaylist(const OU_WCHAR* title, const OU_W
   });
 }
 
-OU_FLAG CurrentYouTubeUploader::AddToPlaylist(const OU_WCHAR* videoId, const OU_WCHAR* playlist) {
+OU_FLAG YouTubeCurrentUploader::AddToPlaylist(const OU_WCHAR* videoId, const OU_WCHAR* playlist) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     return youtube::InsertPlaylistItem(HeldAccessToken(), FromAbi(playlist), FromAbi(videoId))
                ? kFlagTrue
@@ -393,6 +398,6 @@ OU_FLAG CurrentYouTubeUploader::AddToPlaylist(const OU_WCHAR* videoId, const OU_
   });
 }
 
-void CurrentYouTubeUploader::SetReservedOption(int32_t value) { reservedOption = value; }
+void YouTubeCurrentUploader::SetReservedOption(int32_t value) { reservedOption = value; }
 
 }  // namespace onlineupload

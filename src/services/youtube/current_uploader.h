@@ -17,10 +17,10 @@
 
 namespace onlineupload {
 
-class CurrentYouTubeUploader final : public UploaderBase {
+class YouTubeCurrentUploader final : public UploaderBase {
  public:
-  explicit CurrentYouTubeUploader(UploadProgress* sink);
-  ~CurrentYouTubeUploader() override;
+  explicit YouTubeCurrentUploader(UploadProgress* sink);
+  ~YouTubeCurrentUploader() override;
 
   void SetClientId(const OU_WCHAR* clientId) override;
   void SetClientSecret(const OU_WCHAR* clientSecret) override;
