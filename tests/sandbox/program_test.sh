@@ -92,6 +92,11 @@ code=$(curl -s -o /dev/null -w '%{http_code}' -H 'Host: unknown.example' "http:/
 [ "$code" = 404 ] || { echo "unknown host answered $code"; exit 1; }
 grep -q 'www.facebook.com/dialog/oauth' "$err" || { echo "requests are not logged"; cat "$err"; exit 1; }
 curl -s -o /dev/null "http://127.0.0.1:$http_port/"
+# The line is written once the answer has gone, so it may follow curl's exit by a moment.
+for _ in $(seq 1 50); do
+  grep -q "^GET http://127.0.0.1:$http_port/ 200$" "$err" && break
+  sleep 0.1
+done
 grep -q "^GET http://127.0.0.1:$http_port/ 200$" "$err" ||
   { echo "the log line does not name the port addressed"; cat "$err"; exit 1; }
 
