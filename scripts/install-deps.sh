@@ -4,7 +4,8 @@
 # mingw-w64, wine64 and googletest for the Windows DLL and its tests under Wine (iproute2 for
 # their private network namespace), chromium for the dashboard test and with libnss3-tools (certutil)
 # for the browser sign-in test, python3 for scripts/bench.sh and linux-perf for its --profile,
-# python3-requests-oauthlib for the standard OAuth 2.0 client test of today's Dailymotion.
+# python3-requests-oauthlib for the standard OAuth 2.0 client test of today's Dailymotion,
+# Node.js with npm for the tests of the services' Node.js clients (Debian's, unless npm is there).
 # --demo: only what building the library and running `onlineupload demo` needs.
 set -eu
 BUILD_PACKAGES="cmake g++ make pkg-config libcurl4-openssl-dev libssl-dev libpugixml-dev \
@@ -12,6 +13,7 @@ libcli11-dev nlohmann-json3-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev curl openssl tinyproxy-bin clang \
 libclang-rt-14-dev mingw-w64 wine64 googletest iproute2 chromium libnss3-tools python3 linux-perf \
 python3-requests-oauthlib"
+command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES nodejs npm"
 PACKAGES="$BUILD_PACKAGES $TEST_PACKAGES"
 [ "${1:-}" = "--demo" ] && PACKAGES="$BUILD_PACKAGES"
 missing=""

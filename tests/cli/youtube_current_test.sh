@@ -30,8 +30,9 @@ run playlist create "today's list"
 [ "$status" = 0 ] || fail "playlist create: exit $status: $(cat "$work/err")"
 playlist=$(tail -n 1 "$work/out")
 case $playlist in PL*) ;; *) fail "playlist create printed $playlist" ;; esac
-run playlist add "$playlist" "${page#*v=}"
+# Video ids may start with "-": the ids follow "--".
+run playlist add -- "$playlist" "${page#*v=}"
 [ "$status" = 0 ] || fail "playlist add: exit $status: $(cat "$work/err")"
-run playlist add "$playlist" nosuchvideo
+run playlist add -- "$playlist" nosuchvideo
 [ "$status" = 1 ] || fail "adding an unknown video: exit $status"
 echo "youtube (current): login, upload $page, playlist $playlist"

@@ -16,6 +16,7 @@
 #include "onlineupload/onlineupload.h"
 #include "platform/codepage.h"
 #include "platform/sign_in_proof.h"
+#include "sandbox/consent_page.h"
 #include "sandbox/web_text.h"
 #include "support/local_servers.h"
 #include "support/loopback_client.h"
@@ -211,7 +212,7 @@ TEST_F(YouTubeCurrentTest, HandedOverAddresses) {
       {"wrong state", true,
        [](const std::string& r) {
          const size_t state = r.find("state=") + 6;
-         return r.substr(0, state) + "X" + r.substr(state + 1);
+         return r.substr(0, state) + (r[state] == 'X' ? "Y" : "X") + r.substr(state + 1);
        },
        0, -1},
       {"no state", true,
@@ -275,6 +276,35 @@ TEST_F(YouTubeCurrentTest, SandboxVerifiesThePkceVerifier) {
     if (status != 200) {
       EXPECT_NE(answer.body.find("invalid_grant"), std::string::npos);
     }
+  }
+}
+
+// Google refuses sign-in inside browser controls embedded in applications, and the retired
+// out-of-band redirect.
+TEST_F(YouTubeCurrentTest, SandboxRefusesEmbeddedBrowsersAndTheOutOfBandRedirect) {
+  const std::string authorization = AuthorizationAddress(StartAddress());
+  const std::string target =
+      authorization.substr(std::string("https://accounts.google.com").size());
+  const struct {
+    const char* agent;
+    std::string target;
+    int status;
+  } cases[] = {
+      {"Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0", target, 200},
+      {"Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 Chrome/120.0 Mobile", target,
+       200},
+      {"Mozilla/5.0 (Linux; Android 14; Pixel; wv) AppleWebKit/537.36", target, 403},
+      {"Mozilla/5.0 (Windows NT 10.0; Trident/7.0; rv:11.0) like Gecko", target, 403},
+      {"Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0",
+       target.substr(0, target.find("redirect_uri=") + 13) + "urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob" +
+           target.substr(target.find('&', target.find("redirect_uri="))),
+       400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.agent);
+    sandbox::Request request = sandbox::BrowserRequest("accounts.google.com", c.target, true);
+    request.headers.push_back({"User-Agent", c.agent});
+    EXPECT_EQ(Sandbox().Dispatch(request).status, c.status);
   }
 }
 
@@ -372,6 +402,13 @@ TEST_F(YouTubeCurrentTest, LargeUploadKeepsItsMetadataAndBytes) {
       << "one PUT when nothing fails";
   ASSERT_FALSE(sink.CompletionResults().empty());
   EXPECT_EQ(sink.CompletionResults().back(), 0);
+  // The dashboard names the generation of the video and of the sign-in.
+  const testing::LoopbackReply dashboard =
+      testing::GetFromLoopback(PortOf(Sandbox().DashboardUrl()), "/");
+  const testing::LoopbackReply page =
+      testing::GetFromLoopback(PortOf(Sandbox().DashboardUrl()), "/videos/youtube/" + video->id);
+  EXPECT_NE(page.body.find("<dt>generation</dt><dd>current</dd>"), std::string::npos);
+  EXPECT_NE(dashboard.body.find("<td class=\"generation\">current</td>"), std::string::npos);
 }
 
 // Privacy by the common rule, and a category given by id or by the host's term.
@@ -423,6 +460,45 @@ TEST_F(YouTubeCurrentTest, UploadCutAt40PercentResumes) {
   EXPECT_EQ(Sandbox().Store().Videos("youtube").size(), 1u);
 }
 
+// A transfer refused as unauthorised (a token expired during it) renews the token once and goes
+// on from the session's offset.
+TEST_F(YouTubeCurrentTest, TransferRefusedAsExpiredRenewsTheTokenOnce) {
+  SignIn();
+  const std::string path = WriteVideo(1u << 20, 5);
+  sandbox::Fault expired;
+  expired.kind = sandbox::Fault::Kind::kStatus;
+  expired.status = 401;
+  expired.body = "{\"error\":{\"code\":401,\"errors\":[{\"reason\":\"authError\"}]}}";
+  Sandbox().InjectFault("youtube.googleapis.com", kSessionPath, expired);
+  Sandbox().ClearRequests();
+  ASSERT_EQ(UploadAndWait(path, u"renewed", u"22", u"public"), 0) << Response();
+  EXPECT_EQ(Sandbox().RequestsTo("oauth2.googleapis.com").size(), 2u)
+      << "one refresh before the upload, one after the 401";
+  const auto video = LastVideo();
+  ASSERT_TRUE(video);
+  EXPECT_TRUE(FileContent(video->filePath) == FileContent(path));
+}
+
+// A release during the transfer gives the upload up at once; the host hears of it once.
+TEST_F(YouTubeCurrentTest, ReleaseDuringTheTransferCancelsIt) {
+  SignIn();
+  const std::string path = WriteVideo(8u << 20, 9);
+  sandbox::Fault slow;
+  slow.kind = sandbox::Fault::Kind::kThrottle;
+  slow.bytes = 1u << 20;
+  Sandbox().InjectFault("youtube.googleapis.com", kSessionPath, slow);
+  ASSERT_EQ(uploader->Upload(u"slow", u"", u"", u"22", u"public", Abi(Wide(path))), 1);
+  for (int i = 0; i < 300 && sink.Progress().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto start = std::chrono::steady_clock::now();
+  ReleaseYouTubeUploader(uploader);
+  uploader = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
+  EXPECT_TRUE(Sandbox().Store().Videos("youtube").empty());
+  uploader = CreateYouTubeUploader(&sink);  // for TearDown
+}
+
 // A refused call reaches the host: its status, Google's JSON error, no page address.
 TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   SignIn();
@@ -432,6 +508,18 @@ TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   EXPECT_EQ(uploader->GetUploadHttpStatus(), 400);
   EXPECT_NE(Response().find("\"invalidTitle\""), std::string::npos) << Response();
   EXPECT_EQ(VideoUrl(), "");
+  // The project's daily quota is used up.
+  sandbox::Fault quota;
+  quota.kind = sandbox::Fault::Kind::kStatus;
+  quota.status = 403;
+  quota.body =
+      "{\"error\":{\"code\":403,\"message\":\"quota\",\"errors\":[{\"domain\":\"youtube.quota\","
+      "\"reason\":\"quotaExceeded\"}]}}";
+  Sandbox().InjectFault("youtube.googleapis.com", "/upload/youtube/v3/videos", quota);
+  EXPECT_EQ(UploadAndWait(path, u"over quota", u"22", u"public"), E_FAIL);
+  EXPECT_EQ(uploader->GetUploadHttpStatus(), 403);
+  EXPECT_NE(Response().find("\"quotaExceeded\""), std::string::npos) << Response();
+  EXPECT_EQ(VideoUrl(), "");
   // An expired access token the service can no longer renew.
   ASSERT_TRUE(Sandbox().ExpireToken(AccessToken()));
   ASSERT_TRUE(Sandbox().Store().Revoke(Text(uploader->GetRefreshToken())));
@@ -440,7 +528,13 @@ TEST_F(YouTubeCurrentTest, RefusedUploadsAreReported) {
   EXPECT_NE(Response().find("\"authError\""), std::string::npos) << Response();
   EXPECT_EQ(VideoUrl(), "");
   EXPECT_TRUE(Sandbox().Store().Videos("youtube").empty());
-  EXPECT_EQ(sink.CompletionResults().size(), 2u);
+  EXPECT_EQ(sink.CompletionResults().size(), 3u);
+  // Without any sign-in there is nothing to start.
+  RecordingSink otherSink;
+  IOnlineUploader* signedOut = CreateYouTubeUploader(&otherSink);
+  EXPECT_EQ(signedOut->Upload(u"t", u"d", u"", u"22", u"public", Abi(Wide(path))), 0);
+  EXPECT_TRUE(otherSink.Events().empty());
+  ReleaseYouTubeUploader(signedOut);
 }
 
 TEST_F(YouTubeCurrentTest, PlaylistsCreatedFoundByTitleAndFilled) {

@@ -24,20 +24,6 @@ std::basic_string<OU_WCHAR> Wide(const char* text) {
   return std::basic_string<OU_WCHAR>(text, text + std::char_traits<char>::length(text));
 }
 
-// Today's sign-in in the system browser starts at the library's own loopback listener.
-bool AuthorizeUrlOnLoopback(IOnlineUploader& uploader) {
-  OU_WCHAR address[321] = {};
-  const std::basic_string<OU_WCHAR> start = Wide("http://127.0.0.1:");
-  return uploader.GetAuthorizeUrl(address) == 1 &&
-         std::basic_string<OU_WCHAR>(address).starts_with(start);
-}
-// The classic sign-in page is the service's own.
-bool AuthorizeUrlOfTheService(IOnlineUploader& uploader) {
-  OU_WCHAR address[321] = {};
-  const std::basic_string<OU_WCHAR> start = Wide("https://accounts.google.com/");
-  return uploader.GetAuthorizeUrl(address) == 1 &&
-         std::basic_string<OU_WCHAR>(address, 321).starts_with(start);
-}
 bool StoredSignInTaken(IOnlineUploader& uploader) {
   return uploader.SetRefreshToken(Wide("t").c_str()) == 1;
 }
@@ -52,6 +38,13 @@ bool OpensFacebooksClassicDialog(IOnlineUploader& uploader) {
 }
 bool OpensFacebooksVersionedDialog(IOnlineUploader& uploader) {
   return AuthorizeUrlStartsWith(uploader, "https://www.facebook.com/v21.0/dialog/oauth?");
+}
+// Classic YouTube opens Google's page; today's the library's own loopback listener.
+bool OpensGooglesPage(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "https://accounts.google.com/o/oauth2/auth?");
+}
+bool OpensTheLoopbackListener(IOnlineUploader& uploader) {
+  return AuthorizeUrlStartsWith(uploader, "http://127.0.0.1:");
 }
 bool SignsInOnDailymotionsApiHost(IOnlineUploader& uploader) {
   return AuthorizeUrlStartsWith(uploader, "https://api.dailymotion.com/oauth/authorize?");
@@ -83,7 +76,7 @@ const Service kServices[] = {
     {'V', "VimeoUploader", "ONLINEUPLOAD_API_VIMEO", CreateVimeoUploader, ReleaseVimeoUploader,
      StoredSignInTaken, StoredSignInChecked},
     {'Y', "YouTubeUploader", "ONLINEUPLOAD_API_YOUTUBE", CreateYouTubeUploader,
-     ReleaseYouTubeUploader, AuthorizeUrlOfTheService, AuthorizeUrlOnLoopback},
+     ReleaseYouTubeUploader, OpensGooglesPage, OpensTheLoopbackListener},
 };
 
 // Every operation of an uploader that is not there answers a failure and writes nothing.

@@ -62,6 +62,19 @@ ServiceInfo CurrentFacebook() {
           .api = Api::kCurrent};
 }
 
+// YouTube signs in through the library's loopback listener: the answer is the address the
+// browser reaches there (a title or a bare code carries no state); tokens and categories are on
+// today's hosts.
+ServiceInfo CurrentYouTube() {
+  ServiceInfo service = CurrentFromClassic("youtube");
+  service.redirectForm = RedirectForm::kAddress;
+  service.bareAnswerPrefix = nullptr;
+  service.uploadRefusal = "YouTube was not signed in";
+  service.tokenAddress = "https://oauth2.googleapis.com/token";
+  service.categoryAddress = nullptr;  // the list needs the application's key or a sign-in
+  return service;
+}
+
 }  // namespace
 
 const std::vector<ServiceInfo>& CurrentServices() {
@@ -69,7 +82,7 @@ const std::vector<ServiceInfo>& CurrentServices() {
       CurrentDailymotion(),
       CurrentFacebook(),
       CurrentFromClassic("vimeo"),
-      CurrentFromClassic("youtube"),
+      CurrentYouTube(),
   };
   return services;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "sandbox/generation.h"
 #include "sandbox/services/youtube/current_errors.h"
 #include "sandbox/services/youtube/gdata_auth.h"
 #include "sandbox/services/youtube/youtube_settings.h"
@@ -46,7 +47,7 @@ std::optional<Account> CurrentApiUser(const Request& request, ServiceContext& co
   const bool valid =
       token && !token->empty() &&
       context.store.Check(kServiceName, "access_token", *token, &grant) == GrantState::kValid &&
-      grant.extra.count("generation") != 0;
+      GenerationOf(grant) == kCurrentGeneration;
   if (!valid) {
     *refusal = ApiError(401, "authError",
                         "Request had invalid authentication credentials. Expected OAuth 2 access "

@@ -15,8 +15,8 @@ namespace onlineupload::sandbox::youtube {
 // The decoded query; an empty set of fields when it does not decode.
 FormFields QueryOf(const Request& request);
 
-// The names of every part= parameter, each of which must be one of known; nullopt with *refusal (400
-// required or unknownPart) otherwise.
+// The names of every part= parameter, each of which must be one of known; nullopt with *refusal
+// (400 required or unknownPart) otherwise.
 std::optional<std::set<std::string>> PartsOf(const FormFields& query,
                                              const std::set<std::string>& known, Response* refusal);
 

@@ -3,8 +3,9 @@
 #include "sandbox/services/youtube/current_authorize.h"
 
 #include "sandbox/consent_page.h"
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
-#include "sandbox/services/youtube/google_values.h"
+#include "sandbox/services/youtube/authorization_code.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
 
@@ -138,22 +139,13 @@ std::optional<std::string> CurrentAuthorizationDecision(const Request& dialog, b
   const auto checked = Check(dialog, &refusal);
   if (!checked) return std::nullopt;
   if (!allow) return Destination(*checked, "error=access_denied");
-  const auto who = account.empty() ? context.store.FirstAccount(kServiceName)
-                                   : context.store.FindAccount(kServiceName, account);
+  const auto who = ConsentingAccount(context, account);
   if (!who) return std::nullopt;
-  Grant code;
-  code.service = kServiceName;
-  code.kind = "code";
-  code.value = NewAuthorizationCode();
-  code.accountId = who->id;
-  code.clientId = DemoApplication().clientId;
-  code.redirectUri = checked->redirect;
-  code.scope = checked->scope;
-  code.extra = {{"generation", "current"},
-                {"access_type", checked->accessType},
-                {"code_challenge", checked->challenge},
-                {"code_challenge_method", checked->challengeMethod}};
-  code = context.store.Issue(code, kCodeLifetime);
+  const Grant code = IssueAuthorizationCode(context, *who, checked->redirect, checked->scope,
+                                            {{kGenerationKey, kCurrentGeneration},
+                                             {"access_type", checked->accessType},
+                                             {"code_challenge", checked->challenge},
+                                             {"code_challenge_method", checked->challengeMethod}});
   return Destination(
       *checked, "code=" + PercentEncode(code.value) + "&scope=" + PercentEncode(checked->scope));
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sandbox/generation.h"
 #include "sandbox/responses.h"
 #include "sandbox/server/text_case.h"
 #include "sandbox/services/youtube/current_errors.h"
@@ -70,7 +71,7 @@ nlohmann::json TokenAnswer(const Grant& access) {
           {"token_type", "Bearer"}};
 }
 
-bool IsCurrent(const Grant& grant) { return grant.extra.count("generation") != 0; }
+bool IsCurrent(const Grant& grant) { return GenerationOf(grant) == kCurrentGeneration; }
 
 Response ExchangeCode(const FormFields& fields, ServiceContext& context) {
   const std::string* codeText = fields.Find("code");

@@ -2,6 +2,7 @@
 // asks for (checked as YouTube checks it) and the resource answered for a stored video.
 #include "sandbox/services/youtube/current_video_resource.h"
 
+#include "sandbox/generation.h"
 #include "sandbox/services/youtube/current_api_call.h"
 #include "sandbox/services/youtube/current_categories.h"
 #include "sandbox/services/youtube/current_errors.h"
@@ -160,7 +161,7 @@ StoredVideo DraftVideo(const VideoDraft& draft, const Account& account, const st
                     {"category", draft.categoryId},
                     {"privacy", draft.privacyStatus},
                     {"madeForKids", draft.madeForKids ? "true" : "false"},
-                    {"generation", "current"}};
+                    {kGenerationKey, kCurrentGeneration}};
   return video;
 }
 

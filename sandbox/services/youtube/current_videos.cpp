@@ -47,14 +47,6 @@ MultipartPart WholeBody(const Request& request) {
 
 }  // namespace
 
-UploadSessionStore& CurrentVideoUploads::Sessions(ServiceContext& context) {
-  std::lock_guard<std::mutex> lock(mutex);
-  if (!sessions)
-    sessions =
-        std::make_unique<UploadSessionStore>(context.store.Directory() + "/youtube-sessions");
-  return *sessions;
-}
-
 Response CurrentVideoUploads::Insert(const Request& request, ServiceContext& context) {
   if (request.method != "POST") return ApiError(405, "methodNotAllowed", "Method Not Allowed");
   Response refusal;
@@ -111,7 +103,7 @@ Response CurrentVideoUploads::StartSession(const Request& request, ServiceContex
     return ApiError(400, "uploadTooLarge", "The file is larger than the largest video allowed.");
   if (!IsVideoType(contentType))
     return ApiError(400, "badContent", "Media type '" + contentType + "' is not supported.");
-  const std::string id = Sessions(context).Create(*length);
+  const std::string id = context.sessions.Create(*length);
   {
     std::lock_guard<std::mutex> lock(mutex);
     pending[id] = Pending{account, draft, contentType, std::nullopt};
@@ -130,7 +122,7 @@ Response CurrentVideoUploads::Session(const Request& request, ServiceContext& co
   if (id == nullptr) return SessionStatus(404, "Not Found", true);
   const std::string sessionId = *id;
   return AnswerGoogleSession(
-      Sessions(context), sessionId, request,
+      context.sessions, sessionId, request,
       [&](const UploadSessionState& session) { return Finish(sessionId, session, context); });
 }
 

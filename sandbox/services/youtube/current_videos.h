@@ -38,11 +38,9 @@ class CurrentVideoUploads {
                         const VideoDraft& draft);
   Response Finish(const std::string& id, const UploadSessionState& session,
                   ServiceContext& context);
-  UploadSessionStore& Sessions(ServiceContext& context);
 
   std::mutex mutex;
-  std::unique_ptr<UploadSessionStore> sessions;
-  std::map<std::string, Pending> pending;
+  std::map<std::string, Pending> pending;  // by session id, in the sandbox's session store
 };
 
 }  // namespace onlineupload::sandbox::youtube

@@ -5,7 +5,7 @@
 #include "sandbox/consent_page.h"
 #include "sandbox/hostile_answers.h"
 #include "sandbox/responses.h"
-#include "sandbox/services/youtube/google_values.h"
+#include "sandbox/services/youtube/authorization_code.h"
 #include "sandbox/services/youtube/youtube_settings.h"
 #include "sandbox/web_text.h"
 
@@ -105,19 +105,10 @@ std::optional<std::string> DecideAuthorization(const Request& dialog, bool allow
   const auto checked = CheckAuthorization(dialog, &error);
   if (!checked) return std::nullopt;
   if (!allow) return Destination(*checked, "error=access_denied");
-  const auto who = account.empty() ? context.store.FirstAccount(kServiceName)
-                                   : context.store.FindAccount(kServiceName, account);
+  const auto who = ConsentingAccount(context, account);
   if (!who) return std::nullopt;
-  Grant code;
-  code.service = kServiceName;
-  code.kind = "code";
-  code.value = NewAuthorizationCode();
-  code.accountId = who->id;
-  code.clientId = DemoApplication().clientId;
-  code.redirectUri = checked->redirect;
-  code.scope = checked->scope;
-  code.extra["access_type"] = checked->accessType;
-  code = context.store.Issue(code, kCodeLifetime);
+  const Grant code = IssueAuthorizationCode(context, *who, checked->redirect, checked->scope,
+                                            {{"access_type", checked->accessType}});
   const std::string value = checked->outOfBand
                                 ? AnswerAddressValue(context.store.Hostile(), code.value)
                                 : PercentEncode(code.value);

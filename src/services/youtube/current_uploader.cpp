@@ -44,9 +44,10 @@ std::string CategoryRegion() {
   return region;
 }
 
-// A refused call's status as the completion names it.
+// A refused call's status as the completion names it: a sign-in the service no longer takes, or
+// another failure.
 int32_t RefusalStatus(int32_t httpStatus) {
-  return httpStatus == 401 || httpStatus == 403 ? kStatusAccessDenied : kStatusFail;
+  return httpStatus == 401 ? kStatusAccessDenied : kStatusFail;
 }
 
 bool IsDone(int32_t httpStatus) { return httpStatus == 200 || httpStatus == 201; }
@@ -337,6 +338,13 @@ int32_t YouTubeCurrentUploader::RunUpload(PostContext& context, int32_t* outcome
   session.url = *SessionAddress(started);
   session.filePath = filePath;
   session.contentType = kVideoType;
+  session.headerLines = {"Authorization: Bearer " + HeldAccessToken()};
+  // A token that expires during a long transfer is renewed once.
+  session.reauthorize = [&](std::vector<std::string>& headerLines) -> int32_t {
+    if (!Refresh(abandonment)) return RefusalStatus(401);
+    headerLines = {"Authorization: Bearer " + HeldAccessToken()};
+    return kStatusOk;
+  };
   session.restart = [&](std::string& url) -> int32_t {
     const ServiceAnswer again = StartSession(texts, size, abandonment);
     if (!again.sent || again.statusCode != 200 || SessionAddress(again) == nullptr)

@@ -1,7 +1,8 @@
 // googleapis_check.js - Google's own Node.js client against the sandbox (through its proxy, with
 // its CA): the consent, the code exchange with PKCE, a token refresh, channels.list,
 // videoCategories.list, videos.insert with a media body, playlists.insert, playlistItems.insert.
-// Prints one JSON line with what the service answered; any refusal fails the run.
+// Prints one JSON line with what the service answered; any refusal fails the run. Run by
+// tests/clients/youtube_client_test.sh.
 'use strict';
 const fs = require('fs');
 const {google} = require('googleapis');
