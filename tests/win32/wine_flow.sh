@@ -24,7 +24,6 @@ if [ "$mode" = direct ] && [ "${ONLINEUPLOAD_IN_NAMESPACE:-}" != 1 ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-out=$work/sandbox.out
 trap 'kill "$sandbox_pid" "$host_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 host_pid=""
 fail() {
@@ -33,56 +32,7 @@ fail() {
   cat "$work/sandbox.err"
   exit 1
 }
-if [ "$mode" = direct ]; then
-  "$sandbox" --https-port 443 --http-port 80 >"$out" 2>"$work/sandbox.err" &
-else
-  "$sandbox" --proxy-port 0 >"$out" 2>"$work/sandbox.err" &
-fi
-sandbox_pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^# stop with' "$out" 2>/dev/null && break
-  sleep 0.1
-done
-ca=$(sed -n 's/^export ONLINEUPLOAD_CA_BUNDLE=//p' "$out")
-proxy=$(sed -n 's/^# proxy on \(127\.0\.0\.1:[0-9]*\) .*/\1/p' "$out")
-dashboard=$(sed -n 's/^# dashboard: //p' "$out")
-data=$(sed -n 's/^# HTTPS on .*, data in //p' "$out")
-[ -f "$ca" ] && { [ -n "$proxy" ] || [ "$mode" = direct ]; } ||
-  { echo "sandbox did not start"; cat "$out" "$work/sandbox.err"; exit 1; }
-if [ "$mode" = direct ]; then
-  # Every name the sandbox answers for, on this namespace's loopback.
-  {
-    echo "127.0.0.1 localhost"
-    sed -n 's/^export ONLINEUPLOAD_CONNECT_TO=//p' "$out" | tr ',' '\n' | cut -d: -f1 | sort -u |
-      sed 's/^/127.0.0.1 /'
-  } >"$work/hosts"
-  mount --bind "$work/hosts" /etc/hosts
-fi
-
-windows_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-
-# The root store keeps a certificate as a serialized element: property 32 (the encoded
-# certificate), a reserved 1, the length, the DER bytes; the key is the SHA-1 thumbprint.
-openssl x509 -in "$ca" -outform DER -out "$work/ca.der"
-thumbprint=$(openssl x509 -in "$ca" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
-length=$(wc -c <"$work/ca.der")
-le32() { printf '%02x,%02x,%02x,%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
-blob="20,00,00,00,01,00,00,00,$(le32 "$length"),$(od -An -v -tx1 "$work/ca.der" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')"
-{
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\%s]\r\n' "$thumbprint"
-  printf '"Blob"=hex:%s\r\n\r\n' "$blob"
-  printf '[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\r\n'
-  if [ "$mode" = direct ]; then
-    printf '"ProxyEnable"=dword:00000000\r\n\r\n'
-  else
-    printf '"ProxyEnable"=dword:00000001\r\n'
-    printf '"ProxyServer"="%s"\r\n' "$proxy"
-    printf '"ProxyOverride"="127.0.0.1;localhost;<local>"\r\n\r\n'
-  fi
-} >"$work/sandbox.reg"
-"$here/wine-run.sh" "$prefix" "$wine" reg import "$(windows_path "$work/sandbox.reg")" >"$work/reg.out" 2>&1 ||
-  { echo "reg import failed"; cat "$work/reg.out"; exit 1; }
+. "$here/wine_sandbox.sh"
 
 # Big enough for several blocks of the upload, and a size no block divides.
 { printf 'Wine upload bytes, %s\n' "$service"; head -c 1048593 /dev/urandom; } >"$work/$clip"
@@ -91,32 +41,11 @@ mkfifo "$work/landing"
   "$(windows_path "$work/$clip")" "Wine $service upload" <"$work/landing" >"$work/host.out" 2>&1 &
 host_pid=$!
 exec 3>"$work/landing"
-for _ in $(seq 1 300); do
-  grep -q '^authorize_url=' "$work/host.out" && break
-  kill -0 "$host_pid" 2>/dev/null || break
-  sleep 0.1
-done
+await_line "$work/host.out" authorize_url "$host_pid"
 dialog=$(sed -n 's/^authorize_url=//p' "$work/host.out" | tr -d '\r')
 [ -n "$dialog" ] || { echo "no consent address from the host"; cat "$work/host.out"; exit 1; }
 
-# The browser's part, from the Linux side, through the same proxy or straight to the names.
-if [ "$mode" = direct ]; then
-  fetch() { curl -s --noproxy '*' --cacert "$ca" "$@"; }
-else
-  fetch() { curl -s --cacert "$ca" -x "http://$proxy" "$@"; }
-fi
-origin=$(echo "$dialog" | sed -n 's|^\(https\{0,1\}://[^/]*\).*|\1|p')
-allow=$(fetch "$dialog" | sed -n 's/.*id="allow-[^"]*" href="\([^"]*\)".*/\1/p' | head -n 1 | sed 's/&amp;/\&/g')
-[ -n "$allow" ] || { cat "$work/host.out"; fail "no consent page at $dialog"; }
-case $allow in http*) ;; *) allow=$origin$allow ;; esac
-# A redirect address goes back to the host; with the out-of-band redirect the host gets the title of
-# the page the browser ends on.
-case $dialog in
-  *redirect_uri=urn*)
-    fetch -L -o "$work/landing.html" "$allow"
-    landing=$(sed -n 's:.*<title>\(.*\)</title>.*:\1:p' "$work/landing.html" | head -n 1) ;;
-  *) landing=$(fetch -o /dev/null -w '%{redirect_url}' "$allow") ;;
-esac
+landing=$(allowed_landing "$dialog") || { cat "$work/host.out"; fail "no consent page at $dialog"; }
 echo "$landing" >&3
 exec 3>&-
 wait "$host_pid" || { cat "$work/host.out"; fail "host failed"; }

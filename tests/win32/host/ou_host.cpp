@@ -1,16 +1,22 @@
 // ou_host.cpp - a minimal Windows host of onlineupload.dll for the Wine tests: it loads the DLL,
 // finds the exports by name and runs one service's flow, printing what a host would see as
 // key=value lines. The address (or page title) the browser reaches after the consent page comes
-// on standard input, once the host has printed the consent page's address.
+// on standard input, once the host has printed the consent page's address. With
+// --loopback-sign-in it signs in through the uploader's loopback listener instead, playing the
+// browser's visits to 127.0.0.1 itself.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "onlineupload/onlineupload.h"
+#include "support/loopback_client.h"
 
 namespace {
 
@@ -192,11 +198,99 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& s
   }
 }
 
+using onlineupload::testing::ConnectsTo;
+using onlineupload::testing::GetFromLoopback;
+using onlineupload::testing::LoopbackReply;
+
+// The port of a start address http://127.0.0.1:PORT/sign-in; 0 for any other address.
+uint16_t StartAddressPort(const std::string& address) {
+  const std::string origin = "http://127.0.0.1:";
+  const size_t end = address.find('/', origin.size());
+  if (address.rfind(origin, 0) != 0 || end == std::string::npos ||
+      address.substr(end) != "/sign-in")
+    return 0;
+  return static_cast<uint16_t>(std::strtoul(address.substr(origin.size()).c_str(), nullptr, 10));
+}
+
+// Where the value of the query field name starts and ends in target; npos twice when absent.
+std::pair<size_t, size_t> FieldValueSpan(const std::string& target, const std::string& name) {
+  size_t start = target.find("?" + name + "=");
+  if (start == std::string::npos) start = target.find("&" + name + "=");
+  if (start == std::string::npos) return {std::string::npos, std::string::npos};
+  start += name.size() + 2;
+  return {start, std::min(target.find('&', start), target.size())};
+}
+
+std::string FieldValue(const std::string& target, const std::string& name) {
+  const auto [start, end] = FieldValueSpan(target, name);
+  return start == std::string::npos ? std::string() : target.substr(start, end - start);
+}
+
+std::string WithField(const std::string& target, const std::string& name,
+                      const std::string& value) {
+  const auto [start, end] = FieldValueSpan(target, name);
+  if (start == std::string::npos) return target;
+  return target.substr(0, start) + value + target.substr(end);
+}
+
+// The status and the page of an answer, on one line; 0 when nothing answered.
+std::string Answered(const LoopbackReply& reply) {
+  std::string text = std::to_string(reply.status) + " " + reply.body;
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+// The sign-in a host using the system browser sees: the start address, a redirect that is not
+// this sign-in's, the service's redirect and a later one, each answered by the listener while the
+// host asks HandleRedirect with no address. Returns the port of a fresh sign-in's listener, left
+// listening for the release to close; 0 when none.
+uint16_t RunLoopbackSignIn(IOnlineUploader& uploader) {
+  static wchar_t buffer[16384];
+  buffer[0] = 0;
+  Print("authorize", std::to_string(uploader.GetAuthorizeUrl(buffer)));
+  Print("authorize_url", Utf8(buffer));
+  const uint16_t port = StartAddressPort(Utf8(buffer));
+  if (port == 0) return 0;
+  Print("loopback_only",
+        std::to_string(ConnectsTo("127.0.0.1", port) && !ConnectsTo("127.0.0.2", port) &&
+                       !ConnectsTo("::1", port)));
+  const LoopbackReply start = GetFromLoopback(port, "/sign-in");
+  Print("start_status", std::to_string(start.status));
+  Print("authorization", start.Header("Location"));
+
+  // Where the browser lands after Allow: the listener's redirect address with a code and state.
+  const std::string landing = ReadLine();
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  if (landing.rfind(origin + "/", 0) != 0) return 0;
+  const std::string target = landing.substr(origin.size());
+  std::string state = FieldValue(target, "state");
+  if (state.empty()) return 0;
+  state[0] = state[0] == 'A' ? 'B' : 'A';
+  Print("wrong_state", Answered(GetFromLoopback(port, WithField(target, "state", state))));
+  int32_t signedIn = 0;
+  Print("waiting", std::to_string(uploader.HandleRedirect(L"", &signedIn)));
+  Print("right_state", Answered(GetFromLoopback(port, target)));
+  // With its right state but a code the service never gave: taken instead, no sign-in follows.
+  Print("second", Answered(GetFromLoopback(port, WithField(target, "code", "not-a-code"))));
+  Print("redirect", std::to_string(uploader.HandleRedirect(L"", &signedIn)));
+  Print("signed_in", std::to_string(signedIn));
+
+  buffer[0] = 0;
+  uploader.GetAuthorizeUrl(buffer);
+  const uint16_t fresh = StartAddressPort(Utf8(buffer));
+  Print("fresh_listening", std::to_string(fresh != 0 && ConnectsTo("127.0.0.1", fresh)));
+  return fresh;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: ou_host DLL SERVICE FILE TITLE\n");
+  const bool loopbackSignIn = argc == 4 && std::strcmp(argv[3], "--loopback-sign-in") == 0;
+  if (argc != 5 && !loopbackSignIn) {
+    std::fprintf(stderr,
+                 "usage: ou_host DLL SERVICE FILE TITLE | DLL SERVICE --loopback-sign-in\n");
     return 2;
   }
   const std::wstring dll = Wide(argv[1]);
@@ -220,8 +314,14 @@ int main(int argc, char** argv) {
   CountingSink sink;
   IOnlineUploader* uploader = createUploader(&sink);
   if (uploader == nullptr) return 1;
-  RunFlow(*uploader, sink, service, WideArgument(3), argv[4]);
-  releaseUploader(uploader);
+  if (loopbackSignIn) {
+    const uint16_t port = RunLoopbackSignIn(*uploader);
+    releaseUploader(uploader);
+    Print("after_release", std::to_string(port != 0 && ConnectsTo("127.0.0.1", port)));
+  } else {
+    RunFlow(*uploader, sink, service, WideArgument(3), argv[4]);
+    releaseUploader(uploader);
+  }
   FreeLibrary(library);
   Print("done", "1");
   return 0;
