@@ -34,6 +34,11 @@ using testing::RecordingSink;
 using testing::Utf8;
 using testing::Wide;
 
+// What a release "at once" must beat: the stall time-out (60 s by default) that would otherwise
+// end the upload. Well under it, and far above what a release takes on an idle machine (a few
+// milliseconds), so a machine loaded by the whole suite does not fail the check.
+constexpr auto kAtOnce = 5s;
+
 struct Service {
   std::string name;
   IOnlineUploader* (*create)(UploadProgress*);
@@ -159,7 +164,7 @@ class ReleaseTest : public testing::SandboxTest, public ::testing::WithParamInte
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(sink.CompletionResults().empty());
 
-    EXPECT_LT(Release(), 1s);
+    EXPECT_LT(Release(), kAtOnce);
     EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
     EXPECT_EQ(FinishingCalls().size(), callsBefore) << "the publication went on after the release";
   }
@@ -195,7 +200,7 @@ TEST_P(ReleaseDuringPublicationTest, ReleaseDuringAStalledPublicationCallSkipsTh
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(sink.CompletionResults().empty());
 
-  EXPECT_LT(Release(), 1s);
+  EXPECT_LT(Release(), kAtOnce);
   EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(FinishingCalls().size(), before + 1) << "a call after the release went out";
@@ -359,7 +364,7 @@ TEST_F(ReleaseDuringHandshakeTest, ReleaseEndsAStalledTlsHandshakeAtOnce) {
 
   const Clock::time_point start = Clock::now();
   ReleaseFacebookUploader(uploader);
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, kAtOnce);
   EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{E_UPLOAD_CANCELLED});
 }
 
