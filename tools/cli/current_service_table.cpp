@@ -20,46 +20,25 @@ ServiceInfo CurrentFromClassic(std::string_view name) {
 }
 
 ServiceInfo CurrentDailymotion() {
-  return {.name = "dailymotion",
-          .title = "Dailymotion",
-          .create = CreateDailyMoUploader,
-          .release = ReleaseDailyMoUploader,
-          .redirectForm = RedirectForm::kAddress,
-          .bareAnswerPrefix = nullptr,
-          .keepsRefreshToken = true,
-          .categories = CategoryResult::kStatus,
-          .limitsNeedSignIn = false,  // the documented per-video limits
-          .hasProfile = true,
-          .hasPlaylists = false,
-          .categoryRequired = true,  // publishing without a channel is refused
-          .uploadRefusal = "Dailymotion was not signed in",
-          .privacyPublic = "public",
-          .privacyPrivate = "private",
-          .privacyUnlisted = "unlisted",  // private on Dailymotion: open to those given the address
-          .tokenAddress = "https://api.dailymotion.com/oauth/token",
-          .categoryAddress = "https://api.dailymotion.com/channels?fields=id,name",
-          .api = Api::kCurrent};
+  ServiceInfo service = CurrentFromClassic("dailymotion");
+  service.hasProfile = true;
+  service.categoryRequired = true;  // publishing without a channel is refused
+  service.uploadRefusal = "Dailymotion was not signed in";
+  service.privacyPublic = "public";
+  service.privacyPrivate = "private";
+  service.privacyUnlisted = "unlisted";  // private on Dailymotion: open to those given the address
+  return service;
 }
 
 // Facebook publishes to a Page the person manages; its user name is the Page's id.
 ServiceInfo CurrentFacebook() {
-  return {.name = "facebook",
-          .title = "Facebook",
-          .create = CreateFacebookUploader,
-          .release = ReleaseFacebookUploader,
-          .redirectForm = RedirectForm::kAddress,
-          .bareAnswerPrefix = nullptr,
-          .keepsRefreshToken = false,
-          .categories = CategoryResult::kNone,
-          .limitsNeedSignIn = true,
-          .hasProfile = true,
-          .hasPlaylists = false,
-          .categoryRequired = false,
-          .uploadRefusal = "Facebook was not signed in",
-          .privacyPublic = "",  // a Page's videos are public
-          .privacyPrivate = "",
-          .privacyUnlisted = nullptr,
-          .api = Api::kCurrent};
+  ServiceInfo service = CurrentFromClassic("facebook");
+  service.hasProfile = true;
+  service.uploadRefusal = "Facebook was not signed in";
+  service.privacyPublic = "";  // a Page's videos are public
+  service.privacyPrivate = "";
+  service.privacyUnlisted = nullptr;
+  return service;
 }
 
 // YouTube signs in through the library's loopback listener: the answer is the address the
