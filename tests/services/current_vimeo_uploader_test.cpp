@@ -184,7 +184,8 @@ TEST_F(CurrentVimeoUploaderTest, DenyEndsTheSignInAndForeignStatesAreNotOurs) {
   ScopedVariable redirect("ONLINEUPLOAD_VIMEO_REDIRECT_URI", kCustomRedirect);
   const std::string allowed = ConsentAnswer(true);
   const std::string state = QueryField(allowed, "state");
-  EXPECT_EQ(Redirect(ReplacedField(allowed + "&", "state", "x" + state.substr(1)), 0), -1);
+  const std::string foreign = (state[0] == 'x' ? "y" : "x") + state.substr(1);
+  EXPECT_EQ(Redirect(ReplacedField(allowed + "&", "state", foreign), 0), -1);
   EXPECT_EQ(Redirect(allowed.substr(0, allowed.find("&state=")), 0), -1);
   EXPECT_TRUE(RequestsTo(kApiHost, "POST").empty());
 
