@@ -2,10 +2,12 @@
 #include "net/retry_policy.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <random>
+#include <string>
 #include <string_view>
+
+#include "platform/environment.h"
 
 namespace onlineupload {
 namespace {
@@ -18,9 +20,9 @@ uint32_t RandomShare(uint32_t waitMs) {
 }
 
 std::optional<uint32_t> TriesSetting() {
-  const char* text = std::getenv("ONLINEUPLOAD_UPLOAD_TRIES");
-  if (text == nullptr) return std::nullopt;
-  const std::string_view value(text);
+  const std::optional<std::string> text = platform::EnvironmentValue("ONLINEUPLOAD_UPLOAD_TRIES");
+  if (!text) return std::nullopt;
+  const std::string_view value(*text);
   if (value.empty() || value.size() > 4) return std::nullopt;
   uint32_t tries = 0;
   for (char c : value) {

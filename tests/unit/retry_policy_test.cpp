@@ -1,4 +1,5 @@
-// retry_policy_test.cpp - the waits between tries and the setting that caps the tries.
+// retry_policy_test.cpp - the waits between tries and the setting that caps the tries, read from
+// the environment as the process has it at the moment (on Windows, as a host set it at run time).
 #include "net/retry_policy.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/local_servers.h"
+#include "support/scoped_variable.h"
 
 namespace onlineupload {
 namespace {
@@ -39,8 +40,7 @@ TEST(RetryPolicyTest, TriesComeFromTheSettingWhenItIsANumber) {
     uint32_t tries;
   } cases[] = {{std::nullopt, 8}, {"3", 3}, {"1", 1}, {"0", 8}, {"-2", 8}, {"x", 8}, {"", 8}};
   for (const auto& c : cases) {
-    std::optional<testing::ScopedEnvironment> setting;
-    if (c.value) setting.emplace("ONLINEUPLOAD_UPLOAD_TRIES", *c.value);
+    const testing::ScopedVariable setting("ONLINEUPLOAD_UPLOAD_TRIES", c.value);
     EXPECT_EQ(RetryPolicy::FromSettings().tries, c.tries) << c.value.value_or("(unset)");
   }
 }
