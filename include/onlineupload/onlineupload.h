@@ -170,7 +170,8 @@ class IOnlineUploader {
   virtual OU_FLAG OU_CALL HandleRedirect(const OU_WCHAR* url, int32_t* signedIn) = 0;
   /* Restores a stored sign-in (Dailymotion, YouTube: 1 when the service accepted it). Facebook
      answers 0 and classic Vimeo 1, both without doing anything. Vimeo on today's API checks the
-     kept access token with the service: 1 when valid, 0 when refused (then signed out). */
+     kept access token with the service, Facebook on today's API the kept user token (it then
+     chooses the Page anew): 1 when valid, 0 when refused (then signed out). */
   virtual OU_FLAG OU_CALL SetRefreshToken(const OU_WCHAR* refreshToken) = 0;
   /* Loads the category list. Results differ: Dailymotion answers a status (0 success), YouTube a
      flag (1 success); Facebook answers E_FAIL and Vimeo 0, both with no categories. */
@@ -185,7 +186,9 @@ class IOnlineUploader {
   /* The scope granted with the last token; null on Facebook and YouTube. */
   virtual const OU_WCHAR* OU_CALL GetGrantedScope() = 0;
   /* The refresh token to store; null on Facebook, empty text on classic Vimeo: test for both.
-     Vimeo on today's API gives its access token (empty before a sign-in). */
+     Vimeo on today's API gives its access token, Facebook on today's API its long-lived user
+     token (about sixty days); both have no refresh token, and both give empty text before a
+     sign-in. */
   virtual const OU_WCHAR* OU_CALL GetRefreshToken() = 0;
   /* The current access token (Facebook: its whole token answer), whole with its terminator; the
      buffer must hold it. Classic Vimeo answers 0. */

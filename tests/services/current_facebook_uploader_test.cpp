@@ -208,6 +208,43 @@ TEST_F(CurrentFacebookUploaderTest, ThePageSettingChoosesByIdOrExactName) {
   }
 }
 
+// The Graph has no refresh token: the long-lived user token is what a host keeps, and it restores
+// the sign-in, its Page chosen anew, until the Graph no longer takes it.
+TEST_F(CurrentFacebookUploaderTest, TheKeptUserTokenRestoresTheSignInUntilRevoked) {
+  EXPECT_EQ(Utf8(uploader->GetRefreshToken()), "") << "nothing to keep before a sign-in";
+  SignIn();
+  const std::string token = Utf8(uploader->GetRefreshToken());
+  EXPECT_EQ(token, Text(&IOnlineUploader::GetAccessToken));
+  ScopedEnvironment page("ONLINEUPLOAD_FACEBOOK_PAGE", "Demo Bike Shop");
+  for (const bool revoked : {false, true}) {
+    SCOPED_TRACE(revoked ? "revoked" : "valid");
+    if (revoked) {
+      ASSERT_TRUE(Sandbox().Store().Revoke(token));
+    }
+    RecordingSink otherSink;
+    IOnlineUploader* restored = CreateFacebookUploader(&otherSink);
+    EXPECT_EQ(restored->SetRefreshToken(Abi(Wide(token))), revoked ? 0 : 1);
+    OU_WCHAR name[256] = {u'?', 0};
+    EXPECT_EQ(restored->GetUserName(name), revoked ? 0 : 1);
+    if (!revoked) {
+      EXPECT_EQ(Utf8(name), kBikeShopId);
+    }
+    EXPECT_EQ(Utf8(restored->GetRefreshToken()), revoked ? "" : token);
+    const std::string path = files.WriteFile("kept.mp4", "content");
+    EXPECT_EQ(restored->Upload(u"kept", u"d", u"", u"", u"", Abi(Wide(path))), revoked ? 0 : 1);
+    if (!revoked) {
+      EXPECT_TRUE(otherSink.WaitForCompletion(60000));
+      EXPECT_EQ(restored->WaitForUpload(), 0);
+    }
+    ReleaseFacebookUploader(restored);
+  }
+  const auto videos = Sandbox().Store().Videos("facebook");
+  ASSERT_EQ(videos.size(), 1u);
+  EXPECT_EQ(videos[0].accountId, kBikeShopId);
+  EXPECT_EQ(uploader->SetRefreshToken(u"not-a-token"), 0);
+  EXPECT_EQ(Utf8(uploader->GetRefreshToken()), "") << "a refused token signs out";
+}
+
 TEST_F(CurrentFacebookUploaderTest, AnAccountWithoutPagesSignsInButEveryUploadFails) {
   sandbox::Account lonely;
   lonely.service = "facebook";

@@ -30,14 +30,24 @@ ServiceInfo CurrentDailymotion() {
   return service;
 }
 
-// Facebook publishes to a Page the person manages; its user name is the Page's id.
+// Facebook publishes to a Page the person manages; its user name is the Page's id. Its
+// long-lived user token is what can be kept.
 ServiceInfo CurrentFacebook() {
   ServiceInfo service = CurrentFromClassic("facebook");
+  service.currentKeepsRefreshToken = true;
+  service.tokenAddress = "https://graph.facebook.com/me";
   service.hasProfile = true;
   service.uploadRefusal = "Facebook was not signed in";
   service.privacyPublic = "";  // a Page's videos are public
   service.privacyPrivate = "";
   service.privacyUnlisted = nullptr;
+  return service;
+}
+
+// Vimeo's kept access token is checked at /oauth/verify.
+ServiceInfo CurrentVimeo() {
+  ServiceInfo service = CurrentFromClassic("vimeo");
+  service.tokenAddress = "https://api.vimeo.com/oauth/verify";
   return service;
 }
 
@@ -60,7 +70,7 @@ const std::vector<ServiceInfo>& CurrentServices() {
   static const std::vector<ServiceInfo> services = {
       CurrentDailymotion(),
       CurrentFacebook(),
-      CurrentFromClassic("vimeo"),
+      CurrentVimeo(),
       CurrentYouTube(),
   };
   return services;

@@ -88,7 +88,7 @@ OU_FLAG CurrentFacebookUploader::HandleRedirect(const OU_WCHAR* url, int32_t* si
 }
 
 bool CurrentFacebookUploader::SignIn(const std::string& version, const std::string& code) {
-  userToken.clear();
+  HoldUserToken("");
   page.reset();
   const std::string credentials =
       "client_id=" + FormValue(clientId) + "&client_secret=" + FormValue(clientSecret);
@@ -98,23 +98,51 @@ bool CurrentFacebookUploader::SignIn(const std::string& version, const std::stri
                  "&code=" + FormValue(code));
   const auto shortLived = exchanged.Ok() ? exchanged.json->StringAt("access_token") : std::nullopt;
   if (!shortLived || shortLived->empty()) return false;
-  userToken = *shortLived;
+  HoldUserToken(*shortLived);
   const GraphAnswer extended =
       CallGraph("GET", "/" + version + "/oauth/access_token?grant_type=fb_exchange_token&" +
                            credentials + "&fb_exchange_token=" + FormValue(userToken));
   const auto longLived = extended.Ok() ? extended.json->StringAt("access_token") : std::nullopt;
-  if (longLived && !longLived->empty()) userToken = *longLived;
+  if (longLived && !longLived->empty()) HoldUserToken(*longLived);
+  FindPage(version);
+  return true;
+}
+
+bool CurrentFacebookUploader::FindPage(const std::string& version) {
   const GraphAnswer pages = CallGraph(
       "GET", "/" + version +
                  "/me/accounts?fields=id,name,access_token&access_token=" + FormValue(userToken));
   if (pages.Ok()) page = ChoosePage(*pages.json, ChosenPageSetting());
-  return true;
+  return pages.Ok();
+}
+
+// The Graph has no refresh token: the long-lived user token (about sixty days) stands for the
+// sign-in, and is kept only while the Graph still takes it.
+OU_FLAG CurrentFacebookUploader::SetRefreshToken(const OU_WCHAR* token) {
+  return Guarded<OU_FLAG>(kFlagFalse, [&] {
+    HoldUserToken("");
+    page.reset();
+    const std::optional<std::string> version = GraphVersion();
+    const std::string kept = token != nullptr ? Utf8(token) : "";
+    if (kept.empty() || !version) return kFlagFalse;
+    HoldUserToken(kept);
+    if (FindPage(*version)) return kFlagTrue;
+    HoldUserToken("");
+    return kFlagFalse;
+  });
+}
+
+const OU_WCHAR* CurrentFacebookUploader::GetRefreshToken() { return ToAbi(userTokenWide); }
+
+void CurrentFacebookUploader::HoldUserToken(const std::string& token) {
+  userToken = token;
+  userTokenWide = Wide(token);
 }
 
 OU_FLAG CurrentFacebookUploader::GetAccessToken(OU_WCHAR* buffer) {
   return Guarded<OU_FLAG>(kFlagFalse, [&] {
     if (buffer == nullptr) return kFlagFalse;
-    CopyWhole(Wide(userToken), buffer);
+    CopyWhole(userTokenWide, buffer);
     return kFlagTrue;
   });
 }
@@ -186,13 +214,10 @@ void CurrentFacebookUploader::GetVideoUrl(OU_WCHAR* buffer) {
   });
 }
 
-// No refresh token exists: a sign-in is kept as its long-lived user token.
-OU_FLAG CurrentFacebookUploader::SetRefreshToken(const OU_WCHAR*) { return kFlagFalse; }
 OU_STATUS CurrentFacebookUploader::LoadCategories() { return kStatusFail; }
 int32_t CurrentFacebookUploader::GetCategoryCount() { return 0; }
 OU_STATUS CurrentFacebookUploader::GetCategoryId(uint32_t, OU_WCHAR*) { return kStatusFail; }
 OU_STATUS CurrentFacebookUploader::GetCategoryName(uint32_t, OU_WCHAR*) { return kStatusFail; }
 const OU_WCHAR* CurrentFacebookUploader::GetGrantedScope() { return nullptr; }
-const OU_WCHAR* CurrentFacebookUploader::GetRefreshToken() { return nullptr; }
 
 }  // namespace onlineupload

@@ -41,9 +41,13 @@ class CurrentFacebookUploader final : public UploaderBase {
   // The user token for code (then its long-lived successor), and the Page; false when the
   // exchange gave no token.
   bool SignIn(const std::string& version, const std::string& code);
+  // The Page for the user token from the Graph's list; false when the Graph refused the list.
+  bool FindPage(const std::string& version);
+  void HoldUserToken(const std::string& token);
 
   std::string state;      // the one the last authorization address carried
   std::string userToken;  // empty until signed in
+  std::u16string userTokenWide;  // the same, as GetRefreshToken hands it out
   std::optional<facebook::Page> page;
   facebook::PageUpload running;  // what the upload thread reads
   mutable std::mutex videoMutex;
