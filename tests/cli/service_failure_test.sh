@@ -8,8 +8,8 @@ cli=$1
 start_sandbox
 store="$XDG_CONFIG_HOME/onlineupload/tokens.json"
 
-for service in youtube dailymotion; do
-  run login "$service" --auto-consent
+for service in youtube dailymotion "--api current facebook" "--api current vimeo"; do
+  run login $service --auto-consent
   [ "$status" = 0 ] || fail "login $service: exit $status: $(cat "$work/err")"
 done
 cp "$store" "$work/stored"
@@ -41,7 +41,8 @@ kill "$sandbox_pid"
 wait "$sandbox_pid" 2>/dev/null || true
 sandbox_pid=""
 unanswered="did not answer: cannot connect to upload host (ERROR_INTERNET_CANNOT_CONNECT, 0x80072EFD)"
-for command in "whoami youtube" "upload dailymotion $work/clip.mp4"; do
+for command in "whoami youtube" "upload dailymotion $work/clip.mp4" \
+  "--api current whoami facebook" "--api current upload vimeo $work/clip.mp4"; do
   run $command
   [ "$status" = 1 ] || fail "$command with the service unreachable: exit $status: $(cat "$work/err")"
   grep -q "the stored [A-Za-z]* sign-in could not be renewed: [a-z.]* $unanswered" "$work/err" ||
