@@ -2,7 +2,9 @@
 // the dashboard, a ready curl line, the demo applications and accounts.
 #include "sandbox_banner.h"
 
+#include "failure.h"
 #include "sandbox/console_text.h"
+#include "sandbox/hostile_values.h"
 
 namespace cli {
 
@@ -17,6 +19,13 @@ Sandbox::Options SandboxSettings(const SandboxOptions& options) {
   settings.dataDirectory = options.dataDirectory;
   settings.proxy = options.proxy;
   settings.proxyPort = options.proxyPort;
+  settings.maxConnections = options.maxConnections;
+  settings.idleTimeoutMs = options.idleTimeoutSeconds * 1000;
+  if (!options.hostile.empty()) {
+    const auto mode = onlineupload::sandbox::ParseHostileMode(options.hostile);
+    if (!mode) throw Failure("unknown hostile variant in " + options.hostile, kExitUsage);
+    settings.hostile = *mode;
+  }
   return settings;
 }
 

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "failure.h"
 #include "sandbox/console_text.h"
+#include "sandbox/cut_option.h"
 #include "sandbox/sandbox.h"
 #include "sandbox_banner.h"
 
@@ -37,10 +39,16 @@ int RunSandbox(const SandboxOptions& options) {
   sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  std::optional<onlineupload::sandbox::CutOption> cut;
+  if (!options.cutUpload.empty()) {
+    cut = onlineupload::sandbox::ParseCutOption(options.cutUpload);
+    if (!cut) throw Failure("--cut-upload wants /PATH:BYTES, not " + options.cutUpload, kExitUsage);
+  }
   onlineupload::sandbox::Sandbox sandbox(SandboxSettings(options));
   sandbox.SetReporter(LogRequest);
   if (!sandbox.Start())
     throw Failure("the sandbox cannot start (ports in use, or the data directory is not writable)");
+  if (cut) sandbox.InjectFault("", cut->pathPrefix, onlineupload::sandbox::CutFault(*cut));
   std::cout << SandboxBanner(sandbox) << "# stop with Ctrl-C" << std::endl;
   int received = 0;
   sigwait(&stopSignals, &received);
