@@ -71,10 +71,11 @@ std::string LoopbackReply::Header(const std::string& name) const {
   return {};
 }
 
-LoopbackReply ExchangeWithLoopback(const std::string& address, uint16_t port,
-                                   const std::string& request) {
+namespace {
+
+// Sends request on the connection s, reads until the peer closes, and closes s.
+LoopbackReply ExchangeOn(Socket s, const std::string& request) {
   LoopbackReply reply;
-  const Socket s = Connect(address, port);
   if (s == kNoSocket) return reply;
   reply.connected = true;
   send(s, request.data(), static_cast<int>(request.size()), 0);
@@ -91,6 +92,13 @@ LoopbackReply ExchangeWithLoopback(const std::string& address, uint16_t port,
   return reply;
 }
 
+}  // namespace
+
+LoopbackReply ExchangeWithLoopback(const std::string& address, uint16_t port,
+                                   const std::string& request) {
+  return ExchangeOn(Connect(address, port), request);
+}
+
 LoopbackReply GetFromLoopback(uint16_t port, const std::string& target) {
   return ExchangeWithLoopback("127.0.0.1", port,
                               "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
@@ -102,6 +110,27 @@ bool ConnectsTo(const std::string& address, uint16_t port) {
   if (s == kNoSocket) return false;
   CloseSocket(s);
   return true;
+}
+
+}  // namespace onlineupload::testing
+
+namespace onlineupload::testing {
+
+HeldLoopbackConnection::HeldLoopbackConnection(uint16_t port)
+    : socket(static_cast<intptr_t>(Connect("127.0.0.1", port))) {}
+
+HeldLoopbackConnection::~HeldLoopbackConnection() {
+  if (Connected()) CloseSocket(static_cast<Socket>(socket));
+}
+
+bool HeldLoopbackConnection::Connected() const {
+  return static_cast<Socket>(socket) != kNoSocket;
+}
+
+LoopbackReply HeldLoopbackConnection::Exchange(const std::string& request) {
+  const Socket s = static_cast<Socket>(socket);
+  socket = static_cast<intptr_t>(kNoSocket);
+  return ExchangeOn(s, request);
 }
 
 }  // namespace onlineupload::testing

@@ -25,4 +25,20 @@ LoopbackReply GetFromLoopback(uint16_t port, const std::string& target);
 // Whether a TCP connection to the numeric address is accepted.
 bool ConnectsTo(const std::string& address, uint16_t port);
 
+// A connection to 127.0.0.1 opened now and used later, as a browser's spare connection is.
+class HeldLoopbackConnection {
+ public:
+  explicit HeldLoopbackConnection(uint16_t port);
+  ~HeldLoopbackConnection();
+  HeldLoopbackConnection(const HeldLoopbackConnection&) = delete;
+  HeldLoopbackConnection& operator=(const HeldLoopbackConnection&) = delete;
+
+  bool Connected() const;
+  // Sends request as given and reads until the peer closes (once).
+  LoopbackReply Exchange(const std::string& request);
+
+ private:
+  intptr_t socket;
+};
+
 }  // namespace onlineupload::testing

@@ -17,6 +17,7 @@ using onlineupload::platform::LoopbackListener;
 using onlineupload::testing::ConnectsTo;
 using onlineupload::testing::ExchangeWithLoopback;
 using onlineupload::testing::GetFromLoopback;
+using onlineupload::testing::HeldLoopbackConnection;
 using onlineupload::testing::LoopbackReply;
 
 const std::string kState = "c3RhdGUtb2YtdGhpcy1zaWdu";
@@ -108,6 +109,19 @@ TEST_F(LoopbackListenerTest, WhatIsNotItsSignInsRedirectIsRefusedAndItKeepsWaiti
   EXPECT_NE(reply.body.find(kSignedIn), std::string::npos) << reply.body;
   EXPECT_TRUE(listener.Ended());
   EXPECT_EQ(listener.Redirect(), listener.RedirectAddress() + "?" + query);
+}
+
+// A browser opens connections it may not use at once, or ever: a request on another one is
+// answered without waiting for them, and a spare one used later is still served.
+TEST_F(LoopbackListenerTest, ASpareConnectionHoldsUpNoOther) {
+  HeldLoopbackConnection spare(port);
+  ASSERT_TRUE(spare.Connected());
+  EXPECT_EQ(GetFromLoopback(port, "/sign-in").status, 302);
+  const LoopbackReply late =
+      spare.Exchange("GET /sign-in HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(late.status, 302) << "the spare connection was given up before the other was served";
+  EXPECT_EQ(GetFromLoopback(port, "/?code=4%2F0Ab&state=" + kState).status, 200);
+  EXPECT_TRUE(listener.Ended());
 }
 
 TEST_F(LoopbackListenerTest, ASecondRedirectAfterTheFirstIsNotTaken) {

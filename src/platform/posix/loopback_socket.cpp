@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/shared/loopback_socket_internal.h"
 
@@ -23,6 +24,19 @@ bool Readable(int fd, uint32_t timeoutMs) {
 }
 
 }  // namespace
+
+int FirstReadable(const LoopbackSocket* sockets, size_t count, uint32_t timeoutMs) {
+  std::vector<pollfd> entries;
+  for (size_t i = 0; i < count; ++i) entries.push_back({static_cast<int>(sockets[i]), POLLIN, 0});
+  int ready;
+  do {
+    ready = ::poll(entries.data(), entries.size(), static_cast<int>(timeoutMs));
+  } while (ready < 0 && errno == EINTR);
+  for (size_t i = 0; ready > 0 && i < count; ++i) {
+    if (entries[i].revents != 0) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 LoopbackSocket OpenLoopbackListener(uint16_t* port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

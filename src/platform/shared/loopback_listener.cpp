@@ -1,12 +1,13 @@
-// loopback_listener.cpp - the sign-in's loopback listener: one serving thread that answers one
-// connection at a time until a redirect of its own sign-in arrives, its lifetime ends or it is
-// closed.
+// loopback_listener.cpp - the sign-in's loopback listener: one serving thread that answers the
+// connections a browser opens, whichever sends its request first, until a redirect of its own
+// sign-in arrives, its lifetime ends or it is closed.
 #include "platform/loopback_listener.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "platform/shared/loopback_exchange_internal.h"
 #include "platform/shared/loopback_socket_internal.h"
@@ -22,6 +23,8 @@ constexpr char kStartPath[] = "/sign-in";
 constexpr uint32_t kPollMs = 100;             // how soon a Close is noticed
 constexpr uint32_t kRequestTimeoutMs = 2000;  // a connection that sends no request in time
 constexpr size_t kMaxRequestHead = 16 * 1024;
+// Connections read at once; a browser opens a few it may never use. More wait to be accepted.
+constexpr size_t kMaxOpenConnections = 8;
 
 // Text fit for an address or a header line: not empty, no controls, no spaces.
 bool Clean(const std::string& text) {
@@ -51,9 +54,20 @@ struct LoopbackListener::State {
     std::lock_guard<std::mutex> lock(mutex);
     return authorizationAddress;
   }
+  // A connection accepted, and the part of its request head received so far.
+  struct Open {
+    LoopbackSocket socket = kNoLoopbackSocket;
+    std::string head;
+    Clock::time_point deadline;
+  };
+
   void Serve();
-  std::string ReadHead(LoopbackSocket connection) const;
-  bool Answer(LoopbackSocket connection);  // true: the sign-in's redirect, kept
+  // Waits up to waitMs for a connection or for bytes on an open one and takes them; true when
+  // they completed the sign-in's redirect.
+  bool ServeNext(std::vector<Open>& open, uint32_t waitMs);
+  // The bytes that arrived on open[index]; true when they completed the sign-in's redirect.
+  bool Receive(std::vector<Open>& open, size_t index);
+  bool Answer(LoopbackSocket connection, const std::string& head);  // true: the redirect, kept
   void End(std::optional<std::string> kept) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!ended) redirect = std::move(kept);
@@ -63,38 +77,57 @@ struct LoopbackListener::State {
 
 void LoopbackListener::State::Serve() {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(lifetimeMs);
+  std::vector<Open> open;
   while (!closing.load()) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    const LoopbackSocket connection = AcceptLoopbackConnection(
-        listener, static_cast<uint32_t>(std::min<int64_t>(left.count(), kPollMs)));
-    if (connection == kNoLoopbackSocket) continue;
-    const bool kept = Answer(connection);
-    CloseLoopbackConnection(connection);
-    if (kept) break;
+    if (ServeNext(open, static_cast<uint32_t>(std::min<int64_t>(left.count(), kPollMs)))) break;
   }
+  for (const Open& connection : open) CloseLoopbackConnection(connection.socket);
   CloseLoopbackListener(listener);  // nothing more is taken from here on
   listener = kNoLoopbackSocket;
   End(std::nullopt);
 }
 
-std::string LoopbackListener::State::ReadHead(LoopbackSocket connection) const {
-  std::string head;
-  char buffer[4096];
-  for (uint32_t waited = 0; waited < kRequestTimeoutMs && !closing.load(); waited += kPollMs) {
-    const int got = ReceiveFromLoopback(connection, buffer, sizeof buffer, kPollMs);
-    if (got == 0) break;
-    if (got < 0) continue;
-    head.append(buffer, static_cast<size_t>(got));
-    if (head.find("\r\n\r\n") != std::string::npos || head.size() > kMaxRequestHead) break;
-  }
-  return head;
+bool LoopbackListener::State::ServeNext(std::vector<Open>& open, uint32_t waitMs) {
+  // Connections that sent no whole request in time are given up: a browser's spare ones, or a
+  // request cut short (answered as the bad request it is).
+  const Clock::time_point now = Clock::now();
+  std::erase_if(open, [this, now](const Open& connection) {
+    if (connection.deadline > now) return false;
+    if (!connection.head.empty()) Answer(connection.socket, connection.head);
+    CloseLoopbackConnection(connection.socket);
+    return true;
+  });
+  std::vector<LoopbackSocket> watched;
+  for (const Open& connection : open) watched.push_back(connection.socket);
+  if (open.size() < kMaxOpenConnections) watched.push_back(listener);
+  const int ready = FirstReadable(watched.data(), watched.size(), waitMs);
+  if (ready < 0) return false;
+  if (static_cast<size_t>(ready) < open.size()) return Receive(open, static_cast<size_t>(ready));
+  const LoopbackSocket accepted = AcceptLoopbackConnection(listener, 0);
+  if (accepted != kNoLoopbackSocket)
+    open.push_back({accepted, "", Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs)});
+  return false;
 }
 
-bool LoopbackListener::State::Answer(LoopbackSocket connection) {
-  const std::string head = ReadHead(connection);
-  if (head.empty()) return false;  // a browser's spare connection, never used
+bool LoopbackListener::State::Receive(std::vector<Open>& open, size_t index) {
+  Open& connection = open[index];
+  char buffer[4096];
+  const int got = ReceiveFromLoopback(connection.socket, buffer, sizeof buffer, 0);
+  if (got < 0) return false;  // nothing after all
+  if (got > 0) connection.head.append(buffer, static_cast<size_t>(got));
+  const bool whole = connection.head.find("\r\n\r\n") != std::string::npos;
+  if (got > 0 && !whole && connection.head.size() <= kMaxRequestHead) return false;
+  // The head is complete, too long, or the peer stopped sending before its end.
+  const bool kept = !connection.head.empty() && Answer(connection.socket, connection.head);
+  CloseLoopbackConnection(connection.socket);
+  open.erase(open.begin() + static_cast<std::ptrdiff_t>(index));
+  return kept;
+}
+
+bool LoopbackListener::State::Answer(LoopbackSocket connection, const std::string& head) {
   const LoopbackRequest request = ParseRequestLine(head);
   if (!request.valid || head.find("\r\n\r\n") == std::string::npos) {
     SendToLoopback(connection, PageAnswer(400, "Bad Request", "Bad request"));

@@ -16,6 +16,9 @@ inline constexpr LoopbackSocket kNoLoopbackSocket = -1;
 LoopbackSocket OpenLoopbackListener(uint16_t* port);
 // The next connection, or kNoLoopbackSocket when none arrived within timeoutMs or on failure.
 LoopbackSocket AcceptLoopbackConnection(LoopbackSocket listener, uint32_t timeoutMs);
+// The index of the first of count sockets that is readable (a listener: a connection waits) or
+// whose peer closed, within timeoutMs; -1 when none is, or on failure.
+int FirstReadable(const LoopbackSocket* sockets, size_t count, uint32_t timeoutMs);
 // Bytes received into buffer: > 0 read, 0 the peer closed, < 0 a failure or nothing within
 // timeoutMs.
 int ReceiveFromLoopback(LoopbackSocket connection, char* buffer, size_t size, uint32_t timeoutMs);

@@ -21,6 +21,19 @@ bool Readable(SOCKET socket, uint32_t timeoutMs) {
 
 }  // namespace
 
+int FirstReadable(const LoopbackSocket* sockets, size_t count, uint32_t timeoutMs) {
+  if (count > FD_SETSIZE) return -1;
+  fd_set set;
+  FD_ZERO(&set);
+  for (size_t i = 0; i < count; ++i) FD_SET(static_cast<SOCKET>(sockets[i]), &set);
+  timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
+  if (::select(0, &set, nullptr, nullptr, &wait) <= 0) return -1;
+  for (size_t i = 0; i < count; ++i) {
+    if (FD_ISSET(static_cast<SOCKET>(sockets[i]), &set)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 // Every listening socket holds one Winsock start, given back when it closes.
 LoopbackSocket OpenLoopbackListener(uint16_t* port) {
   WSADATA data;
