@@ -29,8 +29,9 @@ fi
 
 sandbox=$1
 wine=$2
-# A flow with a clip name of its own has a prefix of its own too, so it may run beside the other.
-prefix=$3-direct-$6${7:+-named}
+# A flow with a clip name or an API generation of its own has a prefix of its own too, so it may
+# run beside the others.
+prefix=$3-direct-$6${7:+-named}${ONLINEUPLOAD_API:+-$ONLINEUPLOAD_API}
 ip link set lo up
 # Wine opens a program's sockets in its wineserver, so the wineserver must run in this network
 # namespace too. It is found through /tmp/.wine-<uid>; a private one for uid 0 (the mapped user

@@ -1,6 +1,7 @@
 #!/bin/sh
 # wine_flow.sh SANDBOX WINE PREFIX HOST DLL SERVICE [proxy|direct [CLIP]] - one service's flow
-# through the Windows host under Wine against a sandbox, uploading a file named CLIP (clip.mp4). The
+# through the Windows host under Wine against a sandbox, uploading a file named CLIP (clip.mp4), on
+# the API generation ONLINEUPLOAD_API names (classic when unset). The
 # sandbox's CA goes into the prefix's root store (a generated .reg file); in proxy mode (the
 # default) the sandbox's proxy goes into the prefix's Internet Settings, in direct mode (run by
 # wine_direct.sh inside a private network namespace) the sandbox listens on ports 443 and 80 and a
@@ -17,6 +18,7 @@ dll=$5
 service=$6
 mode=${7:-proxy}
 clip=${8:-clip.mp4}  # the uploaded file's name
+api=${ONLINEUPLOAD_API:-classic}  # the generation the DLL's create export chooses
 # The direct mode binds a hosts file over /etc/hosts: only inside wine_direct.sh's namespace.
 if [ "$mode" = direct ] && [ "${ONLINEUPLOAD_IN_NAMESPACE:-}" != 1 ]; then
   echo "wine_flow.sh: the direct mode runs only inside wine_direct.sh's namespace" >&2
@@ -43,6 +45,13 @@ host_pid=$!
 exec 3>"$work/landing"
 await_line "$work/host.out" authorize_url "$host_pid"
 dialog=$(sed -n 's/^authorize_url=//p' "$work/host.out" | tr -d '\r')
+# The start address of the uploader's loopback listener: the host visits it as the system browser
+# would and prints where it was sent.
+case $dialog in
+  http://127.0.0.1:*/sign-in)
+    await_line "$work/host.out" authorization "$host_pid"
+    dialog=$(sed -n 's/^authorization=//p' "$work/host.out" | tr -d '\r') ;;
+esac
 [ -n "$dialog" ] || { echo "no consent address from the host"; cat "$work/host.out"; exit 1; }
 
 landing=$(allowed_landing "$dialog") || { cat "$work/host.out"; fail "no consent page at $dialog"; }
@@ -57,8 +66,11 @@ value() { sed -n "s/^$1=//p" "$work/host.out" | tr -d '\r'; }
 [ "$(value limits)" = 1 ] || fail "upload limits not read"
 [ "$(value upload)" = 1 ] || fail "upload not started"
 size=$(wc -c <"$work/$clip")
+# Today's uploads send the file to the host that opened their session, where WinINet may reuse
+# the session start's connection: no connecting events then.
+case $api in current) connecting="" ;; *) connecting="20,*21,*" ;; esac
 case ,$(value events), in
-  *,20,*21,*30,*31,*) ;;
+  *,${connecting}30,*31,*) ;;
   *) fail "transport events $(value events)" ;;
 esac
 case $service in
@@ -73,7 +85,7 @@ esac
 # sandbox resets the connection first (12031). Either way nothing may have been published. Only
 # Facebook and YouTube upload over HTTPS; the others must succeed, and with no proxy all must.
 wait_status=$(value wait)
-case $service in Facebook | YouTube) https_upload=yes ;; *) https_upload=no ;; esac
+case $service/$api in Facebook/* | YouTube/* | */current) https_upload=yes ;; *) https_upload=no ;; esac
 if [ $https_upload = yes ] && [ "$mode" = proxy ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; }; then
   [ "$(value complete)" = "1 $wait_status" ] || fail "completion reported as $(value complete)"
   # How far the body got before the reset varies; a file that began also ended.
@@ -87,10 +99,10 @@ if [ $https_upload = yes ] && [ "$mode" = proxy ] && { [ "$wait_status" = 0x8007
   exit 0
 fi
 [ "$(value wait)" = 0x00000000 ] || fail "upload ended with $(value wait)"
-[ "$mode" = proxy ] || [ "$(value connected_to)" = 127.0.0.1 ] ||
+[ "$mode" = proxy ] || [ -z "$connecting" ] || [ "$(value connected_to)" = 127.0.0.1 ] ||
   fail "connected to '$(value connected_to)', not straight to the sandbox"
 case ,$(value events), in
-  *,20,*21,*30,*31,*40,*41,*) ;;
+  *,${connecting}30,*31,*40,*41,*) ;;
   *) fail "transport events $(value events) of a completed upload" ;;
 esac
 [ "$(value complete)" = "1 0x00000000" ] || fail "completion reported as $(value complete)"
@@ -107,9 +119,11 @@ find "$data/videos" -name '*.bin' -exec cmp -s "$work/$clip" {} \; -print | grep
   fail "the sandbox holds no byte-for-byte copy of the uploaded file"
 if [ "$service" = YouTube ]; then
   [ "$(value added)" = 1 ] || fail "video $(value video_id) not added to playlist $(value playlist_id)"
+fi
+if [ "$service" = YouTube ] && [ "$api" = classic ]; then
   # The playlist's own feed, read as anyone would, lists the uploaded video.
   fetch "http://gdata.youtube.com/feeds/api/playlists/$(value playlist_id)?v=2" |
     grep -q "<yt:videoid>$(value video_id)</yt:videoid>" ||
     fail "playlist $(value playlist_id) does not list video $(value video_id)"
 fi
-echo "$service under Wine ($mode): signed in, uploaded, published at $(value video_url)"
+echo "$service under Wine ($mode, $api API): signed in, uploaded, published at $(value video_url)"

@@ -329,7 +329,7 @@ bool WinInetRequest::End() {
 // for a streamed body through a proxy, never opens the tunnel: it sends the body after its
 // CONNECT line and returns the proxy's "200 Connection Established" as the answer.
 bool WinInetRequest::WentOverTls() {
-  if (!origin.secure) return true;
+  if (!origin.secure || relay->SentOverTls()) return true;
   DWORD flags = 0;
   DWORD size = sizeof flags;
   return ::InternetQueryOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size) &&

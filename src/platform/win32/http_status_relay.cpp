@@ -52,17 +52,24 @@ StatusRelay::~StatusRelay() {
 
 INTERNET_STATUS_CALLBACK StatusRelay::Callback() { return &StatusRelay::Notify; }
 
-void CALLBACK StatusRelay::Notify(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
+void CALLBACK StatusRelay::Notify(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
                                   DWORD infoLength) {
   try {
     if (std::shared_ptr<StatusRelay> relay = FindRelay(context))
-      relay->OnStatus(status, info, infoLength);
+      relay->OnStatus(handle, status, info, infoLength);
   } catch (...) {
     // Nothing may unwind through the system's frames.
   }
 }
 
-void StatusRelay::OnStatus(DWORD status, const void* info, DWORD infoLength) {
+void StatusRelay::OnStatus(HINTERNET handle, DWORD status, const void* info, DWORD infoLength) {
+  if (status == INTERNET_STATUS_REQUEST_SENT && handle != nullptr) {
+    DWORD flags = 0;
+    DWORD size = sizeof flags;
+    if (::InternetQueryOptionW(handle, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size) &&
+        (flags & SECURITY_FLAG_SECURE) != 0)
+      sentOverTls.store(true);
+  }
   StatusEvent event = TranslateStatus(status, info, infoLength);
   if (!event.known) return;
   {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,10 +38,14 @@ class StatusRelay {
   std::vector<StatusEvent> TakeQueued();
   // Hands an event to the layer's callback (on the caller's thread).
   void Deliver(const StatusEvent& event) const;
+  // Whether the request's bytes went out over TLS, as WinINet said while its connection was
+  // still the request's: once the answer is whole, WinINet may hand the connection back to its
+  // pool, and Wine's then reports no security flags at all.
+  bool SentOverTls() const { return sentOverTls.load(); }
 
  private:
   explicit StatusRelay(HttpStatusCallback callback);
-  void OnStatus(DWORD status, const void* info, DWORD infoLength);
+  void OnStatus(HINTERNET handle, DWORD status, const void* info, DWORD infoLength);
   static void CALLBACK Notify(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
                               DWORD infoLength);
 
@@ -51,6 +56,7 @@ class StatusRelay {
   bool queueing = false;
   bool dropping = false;
   std::vector<StatusEvent> queued;
+  std::atomic<bool> sentOverTls{false};
 };
 
 }  // namespace onlineupload::platform

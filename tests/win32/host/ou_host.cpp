@@ -117,15 +117,51 @@ const wchar_t* PrivacyFor(const std::string& service) {
   return service == "DailyMo" ? L"false" : L"public";
 }
 
+using onlineupload::testing::ConnectsTo;
+using onlineupload::testing::GetFromLoopback;
+using onlineupload::testing::LoopbackReply;
+
+// The port of a start address http://127.0.0.1:PORT/sign-in; 0 for any other address.
+uint16_t StartAddressPort(const std::string& address) {
+  const std::string origin = "http://127.0.0.1:";
+  const size_t end = address.find('/', origin.size());
+  if (address.rfind(origin, 0) != 0 || end == std::string::npos ||
+      address.substr(end) != "/sign-in")
+    return 0;
+  return static_cast<uint16_t>(std::strtoul(address.substr(origin.size()).c_str(), nullptr, 10));
+}
+
+// The browser's part of a sign-in through the listener on port: the start address sends it to the
+// service (printed as "authorization"), the address it lands on after the consent page (read from
+// standard input) is visited on the listener, and the host polls HandleRedirect with no address.
+OU_FLAG SignInThroughListener(IOnlineUploader& uploader, uint16_t port, int32_t* signedIn) {
+  const LoopbackReply start = GetFromLoopback(port, "/sign-in");
+  Print("authorization", start.Header("Location"));
+  const std::string landing = ReadLine();
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  if (landing.rfind(origin + "/", 0) != 0) return 0;
+  Print("landing_status", std::to_string(GetFromLoopback(port, landing.substr(origin.size())).status));
+  for (int i = 0; i < 100; ++i) {
+    if (uploader.HandleRedirect(L"", signedIn) == 1) return 1;
+    Sleep(50);
+  }
+  return 0;
+}
+
 void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& service,
              const std::wstring& path, const char* title) {
   static wchar_t buffer[16384];
   buffer[0] = 0;
   Print("authorize", std::to_string(uploader.GetAuthorizeUrl(buffer)));
   Print("authorize_url", Utf8(buffer));
-  const std::wstring landing = Wide(ReadLine().c_str());
   int32_t signedIn = 0;
-  Print("redirect", std::to_string(uploader.HandleRedirect(landing.c_str(), &signedIn)));
+  // A start address on the uploader's loopback listener: the host plays the system browser.
+  if (const uint16_t port = StartAddressPort(Utf8(buffer)); port != 0) {
+    Print("redirect", std::to_string(SignInThroughListener(uploader, port, &signedIn)));
+  } else {
+    const std::wstring landing = Wide(ReadLine().c_str());
+    Print("redirect", std::to_string(uploader.HandleRedirect(landing.c_str(), &signedIn)));
+  }
   Print("signed_in", std::to_string(signedIn));
 
   double maxBytes = 0, maxSeconds = 0;
@@ -196,20 +232,6 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& s
     Print("added",
           std::to_string(uploader.AddToPlaylist(Wide(videoId.c_str()).c_str(), playlist.c_str())));
   }
-}
-
-using onlineupload::testing::ConnectsTo;
-using onlineupload::testing::GetFromLoopback;
-using onlineupload::testing::LoopbackReply;
-
-// The port of a start address http://127.0.0.1:PORT/sign-in; 0 for any other address.
-uint16_t StartAddressPort(const std::string& address) {
-  const std::string origin = "http://127.0.0.1:";
-  const size_t end = address.find('/', origin.size());
-  if (address.rfind(origin, 0) != 0 || end == std::string::npos ||
-      address.substr(end) != "/sign-in")
-    return 0;
-  return static_cast<uint16_t>(std::strtoul(address.substr(origin.size()).c_str(), nullptr, 10));
 }
 
 // Where the value of the query field name starts and ends in target; npos twice when absent.
