@@ -116,12 +116,13 @@ bool LoopbackListener::State::Receive(std::vector<Open>& open, size_t index) {
   Open& connection = open[index];
   char buffer[4096];
   const int got = ReceiveFromLoopback(connection.socket, buffer, sizeof buffer, 0);
-  if (got < 0) return false;  // nothing after all
   if (got > 0) connection.head.append(buffer, static_cast<size_t>(got));
   const bool whole = connection.head.find("\r\n\r\n") != std::string::npos;
   if (got > 0 && !whole && connection.head.size() <= kMaxRequestHead) return false;
-  // The head is complete, too long, or the peer stopped sending before its end.
-  const bool kept = !connection.head.empty() && Answer(connection.socket, connection.head);
+  // The head is complete, too long, or the peer stopped sending before its end (or the
+  // connection failed: it would stay readable, and is given up).
+  const bool kept =
+      got >= 0 && !connection.head.empty() && Answer(connection.socket, connection.head);
   CloseLoopbackConnection(connection.socket);
   open.erase(open.begin() + static_cast<std::ptrdiff_t>(index));
   return kept;
