@@ -126,4 +126,10 @@ if [ "$service" = YouTube ] && [ "$api" = classic ]; then
     grep -q "<yt:videoid>$(value video_id)</yt:videoid>" ||
     fail "playlist $(value playlist_id) does not list video $(value video_id)"
 fi
+# A transfer the sandbox cut (sandbox_cut=PATH:BYTES) went on from the offset the session gave.
+if [ -n "${sandbox_cut:-}" ]; then
+  resumed=$(grep -c "^[A-Z]* https://[^ ]*${sandbox_cut%:*}" "$work/sandbox.err" || true)
+  [ "$resumed" -ge 3 ] || fail "the cut transfer was not resumed ($resumed requests to ${sandbox_cut%:*})"
+  echo "$service under Wine: the transfer cut after ${sandbox_cut##*:} bytes was resumed"
+fi
 echo "$service under Wine ($mode, $api API): signed in, uploaded, published at $(value video_url)"

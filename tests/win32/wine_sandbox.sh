@@ -1,5 +1,6 @@
 # wine_sandbox.sh - sourced by the Wine flows with sandbox, wine, prefix, mode (proxy|direct) and
-# work set: starts the sandbox (kill "$sandbox_pid" when done), in proxy mode with its proxy, in
+# work set: starts the sandbox (kill "$sandbox_pid" when done; sandbox_cut=PATH:BYTES cuts the
+# first transfer to PATH), in proxy mode with its proxy, in
 # direct mode (inside wine_direct.sh's namespace) on ports 443 and 80 with a hosts file sending
 # the service names to it; puts its CA into the prefix's root store and its proxy (or none) into
 # the prefix's Internet Settings, through a generated .reg file; defines windows_path, fetch (the
@@ -7,9 +8,9 @@
 # await_line.
 out=$work/sandbox.out
 if [ "$mode" = direct ]; then
-  "$sandbox" --https-port 443 --http-port 80 >"$out" 2>"$work/sandbox.err" &
+  "$sandbox" --https-port 443 --http-port 80 ${sandbox_cut:+--cut-upload "$sandbox_cut"} >"$out" 2>"$work/sandbox.err" &
 else
-  "$sandbox" --proxy-port 0 >"$out" 2>"$work/sandbox.err" &
+  "$sandbox" --proxy-port 0 ${sandbox_cut:+--cut-upload "$sandbox_cut"} >"$out" 2>"$work/sandbox.err" &
 fi
 sandbox_pid=$!
 for _ in $(seq 1 100); do
