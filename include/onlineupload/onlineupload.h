@@ -42,9 +42,10 @@ typedef int32_t OU_FLAG;
         pass every address the browser reaches (YouTube: the title of every page it shows) to
         HandleRedirect until it returns 1 (today's YouTube, and today's Vimeo with a loopback
         redirect: open it in the system browser and poll HandleRedirect with an empty text, see
-        there). Then keep GetRefreshToken's text (Dailymotion, YouTube, and Vimeo on today's API,
-        where it is the access token itself: Vimeo issues no refresh token; classic Vimeo and
-        Facebook offer nothing to keep, so each new uploader signs in again).
+        there). Then keep GetRefreshToken's text (Dailymotion, YouTube; on today's API also Vimeo,
+        where it is the access token itself, and Facebook, where it is the long-lived user token:
+        neither issues refresh tokens; classic Vimeo and Facebook offer nothing to keep, so each
+        new uploader signs in again).
      4. Optionally GetUploadLimits, LoadCategories + GetCategoryCount/Id/Name, the profile and the
         playlist operations.
      5. Upload: the service is prepared on the calling thread, the file travels on a new upload
