@@ -85,6 +85,29 @@ TEST(PerformUpload, OnlyANamedPageIsAPublication) {
       {{E_FAIL, 500, "oops", u""},
        kExitFailure,
        "the upload to Fake failed: the service call failed (E_FAIL, 0x80004005) (HTTP 500)"},
+      // Today's APIs say why in JSON: the message reaches the user, on one line.
+      {{E_FAIL, 400,
+        R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title.",)"
+        R"("errors":[{"reason":"invalidTitle","domain":"youtube.video"}]}})",
+        u""},
+       kExitFailure,
+       "the upload to Fake failed: the service call failed (E_FAIL, 0x80004005) (HTTP 400); Fake "
+       "said: The request metadata specifies an invalid video title. (invalidTitle)"},
+      {{static_cast<OU_STATUS>(0x80070005), 401,
+        R"({"error":{"message":"Error validating access token","type":"OAuthException",)"
+        R"("code":190,"fbtrace_id":"A1b"}})",
+        u""},
+       kExitFailure,
+       "the upload to Fake failed: access was denied (the file may not be read, or the account "
+       "may not do this) (ERROR_ACCESS_DENIED, 0x80070005) (HTTP 401); Fake said: Error "
+       "validating access token (code 190)"},
+      {{E_FAIL, 403,
+        "{\"error\":\"Your quota is used up.\\n\\u001b[2J\",\"developer_message\":\"x\","
+        "\"error_code\":4101}",
+        u""},
+       kExitFailure,
+       "the upload to Fake failed: the service call failed (E_FAIL, 0x80004005) (HTTP 403); Fake "
+       "said: Your quota is used up.  [2J (code 4101)"},
       {{E_UPLOAD_CANCELLED, -1, "", u""},
        kExitCancelled,
        "upload cancelled; nothing was published"},

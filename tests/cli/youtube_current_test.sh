@@ -35,4 +35,9 @@ run playlist add -- "$playlist" "${page#*v=}"
 [ "$status" = 0 ] || fail "playlist add: exit $status: $(cat "$work/err")"
 run playlist add -- "$playlist" nosuchvideo
 [ "$status" = 1 ] || fail "adding an unknown video: exit $status"
-echo "youtube (current): login, upload $page, playlist $playlist"
+# A refusal names the service's own reason.
+run upload youtube "$work/clip.mp4" --title "a <b> title" --category 1
+[ "$status" = 1 ] || fail "a title YouTube refuses: exit $status"
+grep -qF "YouTube said: The request metadata specifies an invalid video title. (invalidTitle)" \
+  "$work/err" || fail "the refusal does not say why: $(cat "$work/err")"
+echo "youtube (current): login, upload $page, playlist $playlist, a refusal with its reason"

@@ -11,6 +11,7 @@
 
 #include "cancel_signal.h"
 #include "failure.h"
+#include "refusal_text.h"
 #include "service_probe.h"
 #include "status_text.h"
 
@@ -138,8 +139,11 @@ UploadOutcome PerformUpload(UploaderHandle& uploader, ConsoleProgress& progress,
   outcome.response = ReadResponse(*uploader);
   const std::string http =
       outcome.httpStatus < 0 ? "" : " (HTTP " + std::to_string(outcome.httpStatus) + ")";
-  if (status != 0)
-    throw Failure("the upload to " + Title(uploader) + " failed: " + DescribeStatus(status) + http);
+  if (status != 0) {
+    const std::string said = RefusalText(outcome.response);
+    throw Failure("the upload to " + Title(uploader) + " failed: " + DescribeStatus(status) + http +
+                  (said.empty() ? "" : "; " + Title(uploader) + " said: " + said));
+  }
   // Some services leave the buffer untouched when there is no address.
   outcome.pageUrl = ToUtf8(ReadWholeText([&](OU_WCHAR* buffer) { uploader->GetVideoUrl(buffer); }));
   if (outcome.pageUrl.empty()) {
