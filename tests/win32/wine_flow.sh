@@ -126,6 +126,12 @@ if [ "$service" = YouTube ] && [ "$api" = classic ]; then
     grep -q "<yt:videoid>$(value video_id)</yt:videoid>" ||
     fail "playlist $(value playlist_id) does not list video $(value video_id)"
 fi
+# A new uploader signs in with the token the first gave to keep, as a host's next start does.
+case $service/$api in
+  YouTube/* | DailyMo/* | */current)
+    [ "$(value restored)" = 1 ] && [ "$(value restored_limits)" = 1 ] ||
+      fail "the kept sign-in was not restored: $(value restored) $(value restored_limits)" ;;
+esac
 # A transfer the sandbox cut (sandbox_cut=PATH:BYTES) went on from the offset the session gave.
 if [ -n "${sandbox_cut:-}" ]; then
   resumed=$(grep -c "^[A-Z]* https://[^ ]*${sandbox_cut%:*}" "$work/sandbox.err" || true)

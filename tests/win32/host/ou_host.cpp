@@ -234,6 +234,21 @@ void RunFlow(IOnlineUploader& uploader, CountingSink& sink, const std::string& s
   }
 }
 
+// What a host does on its next start: a new uploader signs in with the token the last one gave
+// to keep (nothing is printed where there is none to keep).
+void RestoreSignIn(IOnlineUploader& signedIn, CreateFunction create, ReleaseFunction release) {
+  const OU_WCHAR* kept = signedIn.GetRefreshToken();
+  if (kept == nullptr || *kept == 0) return;
+  const std::wstring token = kept;
+  CountingSink sink;
+  IOnlineUploader* next = create(&sink);
+  if (next == nullptr) return;
+  Print("restored", std::to_string(next->SetRefreshToken(token.c_str())));
+  double maxBytes = 0, maxSeconds = 0;
+  Print("restored_limits", std::to_string(next->GetUploadLimits(&maxBytes, &maxSeconds)));
+  release(next);
+}
+
 // Where the value of the query field name starts and ends in target; npos twice when absent.
 std::pair<size_t, size_t> FieldValueSpan(const std::string& target, const std::string& name) {
   size_t start = target.find("?" + name + "=");
@@ -342,6 +357,7 @@ int main(int argc, char** argv) {
     Print("after_release", std::to_string(port != 0 && ConnectsTo("127.0.0.1", port)));
   } else {
     RunFlow(*uploader, sink, service, WideArgument(3), argv[4]);
+    RestoreSignIn(*uploader, createUploader, releaseUploader);
     releaseUploader(uploader);
   }
   FreeLibrary(library);
