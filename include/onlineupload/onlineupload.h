@@ -207,7 +207,9 @@ class IOnlineUploader {
   /* Stored and without effect. */
   virtual void OU_CALL SetReservedOption(int32_t value) = 0;
   /* YouTube: seconds the given access token stays valid, -1 when the service did not say, 0 for
-     null. It empties the category list: call it after reading the categories. -1 elsewhere. */
+     null. It empties the category list: call it after reading the categories. -1 elsewhere, but
+     for today's Dailymotion (the held token) and today's Facebook (the long-lived user token of
+     the uploader's own sign-in; -1 for one restored with SetRefreshToken). */
   virtual int32_t OU_CALL GetTokenLifetime(const OU_WCHAR* accessToken) = 0;
 };
 

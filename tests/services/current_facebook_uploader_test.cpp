@@ -143,6 +143,12 @@ TEST_F(CurrentFacebookUploaderTest, AllowingGivesTheLongLivedUserTokenAndThePage
             sandbox::GrantState::kValid)
       << "the user token itself, not the answer: " << token;
   EXPECT_GT(grant.expires - grant.issued, std::chrono::hours(24 * 59)) << "the long-lived one";
+  const std::u16string wide = Wide(token);
+  const int32_t lifetime = uploader->GetTokenLifetime(Abi(wide));
+  EXPECT_GT(lifetime, 59 * 24 * 3600);
+  EXPECT_LE(lifetime, 60 * 24 * 3600 + 5);
+  EXPECT_EQ(uploader->GetTokenLifetime(u"another"), -1);
+  EXPECT_EQ(uploader->GetTokenLifetime(nullptr), 0);
   EXPECT_EQ(sandbox::GenerationOf(grant), "current");
   EXPECT_EQ(Text(&IOnlineUploader::GetUserName), kKitchenId);
   EXPECT_EQ(Text(&IOnlineUploader::GetDisplayName), "Demo Kitchen");

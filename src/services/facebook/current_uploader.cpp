@@ -2,6 +2,8 @@
 // control, a Page the user manages, resumable upload sessions and Page video publishing.
 #include "services/facebook/current_uploader.h"
 
+#include <algorithm>
+
 #include "base/abi_text.h"
 #include "base/status.h"
 #include "core/guard.h"
@@ -103,7 +105,11 @@ bool CurrentFacebookUploader::SignIn(const std::string& version, const std::stri
       CallGraph("GET", "/" + version + "/oauth/access_token?grant_type=fb_exchange_token&" +
                            credentials + "&fb_exchange_token=" + FormValue(userToken));
   const auto longLived = extended.Ok() ? extended.json->StringAt("access_token") : std::nullopt;
-  if (longLived && !longLived->empty()) HoldUserToken(*longLived);
+  if (longLived && !longLived->empty()) {
+    HoldUserToken(*longLived);
+    if (const auto seconds = extended.json->IntegerAt("expires_in"); seconds && *seconds >= 0)
+      expiry = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+  }
   FindPage(version);
   return true;
 }
@@ -137,6 +143,18 @@ const OU_WCHAR* CurrentFacebookUploader::GetRefreshToken() { return ToAbi(userTo
 void CurrentFacebookUploader::HoldUserToken(const std::string& token) {
   userToken = token;
   userTokenWide = Wide(token);
+  expiry.reset();
+}
+
+// Known for the long-lived token of this uploader's own sign-in; a kept one does not say.
+int32_t CurrentFacebookUploader::GetTokenLifetime(const OU_WCHAR* accessToken) {
+  return Guarded<int32_t>(-1, [&] {
+    if (accessToken == nullptr) return 0;
+    if (!expiry || userToken.empty() || Utf8(accessToken) != userToken) return -1;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(*expiry - std::chrono::steady_clock::now());
+    return static_cast<int32_t>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
+  });
 }
 
 OU_FLAG CurrentFacebookUploader::GetAccessToken(OU_WCHAR* buffer) {

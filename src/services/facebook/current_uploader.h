@@ -2,6 +2,7 @@
 // control, a Page the user manages, resumable upload sessions and Page video publishing.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ class CurrentFacebookUploader final : public UploaderBase {
   OU_FLAG GetAccessToken(OU_WCHAR* buffer) override;
   OU_FLAG GetUserName(OU_WCHAR* buffer) override;
   OU_FLAG GetDisplayName(OU_WCHAR* buffer) override;
+  int32_t GetTokenLifetime(const OU_WCHAR* accessToken) override;
 
  private:
   // The user token for code (then its long-lived successor), and the Page; false when the
@@ -48,6 +50,7 @@ class CurrentFacebookUploader final : public UploaderBase {
   std::string state;      // the one the last authorization address carried
   std::string userToken;  // empty until signed in
   std::u16string userTokenWide;  // the same, as GetRefreshToken hands it out
+  std::optional<std::chrono::steady_clock::time_point> expiry;  // of userToken, when told
   std::optional<facebook::Page> page;
   facebook::PageUpload running;  // what the upload thread reads
   mutable std::mutex videoMutex;
