@@ -123,9 +123,7 @@ HeldLoopbackConnection::~HeldLoopbackConnection() {
   if (Connected()) CloseSocket(static_cast<Socket>(socket));
 }
 
-bool HeldLoopbackConnection::Connected() const {
-  return static_cast<Socket>(socket) != kNoSocket;
-}
+bool HeldLoopbackConnection::Connected() const { return static_cast<Socket>(socket) != kNoSocket; }
 
 LoopbackReply HeldLoopbackConnection::Exchange(const std::string& request) {
   const Socket s = static_cast<Socket>(socket);

@@ -191,12 +191,14 @@ int Run(int argc, char** argv) {
       "--proxy-port", sandbox.proxyPort,
       "also an HTTP proxy on this port (0: any free one) through which a browser reaches the "
       "emulated services by their real names");
-  emulator->add_option("--max-connections", sandbox.maxConnections,
-                       "connections each listener serves at once; more wait their turn (default "
-                       "256, 0: no cap)")
+  emulator
+      ->add_option("--max-connections", sandbox.maxConnections,
+                   "connections each listener serves at once; more wait their turn (default "
+                   "256, 0: no cap)")
       ->check(CLI::Range(0u, 1000000u));
-  emulator->add_option("--idle-timeout", sandbox.idleTimeoutSeconds,
-                       "close a connection idle this many seconds (default 60, 0: never)")
+  emulator
+      ->add_option("--idle-timeout", sandbox.idleTimeoutSeconds,
+                   "close a connection idle this many seconds (default 60, 0: never)")
       ->check(CLI::Range(0u, 86400u));
   emulator->add_option("--hostile", sandbox.hostile,
                        "hand out tokens, codes, ids and names with hostile content (all, or "

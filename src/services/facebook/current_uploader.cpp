@@ -151,8 +151,8 @@ int32_t CurrentFacebookUploader::GetTokenLifetime(const OU_WCHAR* accessToken) {
   return Guarded<int32_t>(-1, [&] {
     if (accessToken == nullptr) return 0;
     if (!expiry || userToken.empty() || Utf8(accessToken) != userToken) return -1;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::seconds>(*expiry - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+        *expiry - std::chrono::steady_clock::now());
     return static_cast<int32_t>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
   });
 }

@@ -47,8 +47,8 @@ class CurrentFacebookUploader final : public UploaderBase {
   bool FindPage(const std::string& version);
   void HoldUserToken(const std::string& token);
 
-  std::string state;      // the one the last authorization address carried
-  std::string userToken;  // empty until signed in
+  std::string state;             // the one the last authorization address carried
+  std::string userToken;         // empty until signed in
   std::u16string userTokenWide;  // the same, as GetRefreshToken hands it out
   std::optional<std::chrono::steady_clock::time_point> expiry;  // of userToken, when told
   std::optional<facebook::Page> page;

@@ -140,7 +140,8 @@ OU_FLAG SignInThroughListener(IOnlineUploader& uploader, uint16_t port, int32_t*
   const std::string landing = ReadLine();
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
   if (landing.rfind(origin + "/", 0) != 0) return 0;
-  Print("landing_status", std::to_string(GetFromLoopback(port, landing.substr(origin.size())).status));
+  Print("landing_status",
+        std::to_string(GetFromLoopback(port, landing.substr(origin.size())).status));
   for (int i = 0; i < 100; ++i) {
     if (uploader.HandleRedirect(L"", signedIn) == 1) return 1;
     Sleep(50);
