@@ -17,8 +17,10 @@ run --api current upload vimeo "$work/clip.mp4" --title "cut and resumed" --auto
 id=$(sed -n 's|^https://vimeo\.com/\([0-9]*\)$|\1|p' "$work/out")
 [ -n "$id" ] || fail "no page address: $(cat "$work/out")"
 grep -q '^HEAD .*/files/' "$work/sandbox.err" || fail "no offset asked after the cut: $(cat "$work/sandbox.err")"
-[ "$(grep -c '^PATCH .*/files/' "$work/sandbox.err")" = 2 ] ||
-  fail "not one cut transfer and one resumed: $(grep '/files/' "$work/sandbox.err")"
+# The sandbox logs a request once it has answered it: the last line may come a moment later.
+patches() { grep -c '^PATCH .*/files/' "$work/sandbox.err" || true; }
+for _ in $(seq 1 50); do [ "$(patches)" -ge 2 ] && break; sleep 0.1; done
+[ "$(patches)" = 2 ] || fail "not one cut transfer and one resumed: $(grep '/files/' "$work/sandbox.err")"
 curl -s -o "$work/stored" "${dashboard}videos/vimeo/$id/file"
 cmp -s "$work/clip.mp4" "$work/stored" || fail "the stored video differs from the file"
 echo "a transfer cut by the sandbox resumed to the same bytes"

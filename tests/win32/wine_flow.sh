@@ -134,7 +134,12 @@ case $service/$api in
 esac
 # A transfer the sandbox cut (sandbox_cut=PATH:BYTES) went on from the offset the session gave.
 if [ -n "${sandbox_cut:-}" ]; then
-  resumed=$(grep -c "^[A-Z]* https://[^ ]*${sandbox_cut%:*}" "$work/sandbox.err" || true)
+  # The sandbox logs a request once it has answered it: the last line may come a moment later.
+  for _ in $(seq 1 50); do
+    resumed=$(grep -c "^[A-Z]* https://[^ ]*${sandbox_cut%:*}" "$work/sandbox.err" || true)
+    [ "$resumed" -ge 3 ] && break
+    sleep 0.1
+  done
   [ "$resumed" -ge 3 ] || fail "the cut transfer was not resumed ($resumed requests to ${sandbox_cut%:*})"
   echo "$service under Wine: the transfer cut after ${sandbox_cut##*:} bytes was resumed"
 fi
