@@ -35,6 +35,9 @@ run playlist add -- "$playlist" "${page#*v=}"
 [ "$status" = 0 ] || fail "playlist add: exit $status: $(cat "$work/err")"
 run playlist add -- "$playlist" nosuchvideo
 [ "$status" = 1 ] || fail "adding an unknown video: exit $status"
+# Not the classic feed's verdict: today's playlists are not in it.
+grep -qF "could not be added to the YouTube playlist $playlist: YouTube refused it" "$work/err" ||
+  fail "adding an unknown video: $(cat "$work/err")"
 # A refusal names the service's own reason.
 run upload youtube "$work/clip.mp4" --title "a <b> title" --category 1
 [ "$status" = 1 ] || fail "a title YouTube refuses: exit $status"

@@ -61,6 +61,7 @@ ServiceInfo CurrentYouTube() {
   service.uploadRefusal = "YouTube was not signed in";
   service.tokenAddress = "https://oauth2.googleapis.com/token";
   service.categoryAddress = nullptr;  // the list needs the application's key or a sign-in
+  service.playlistAddress = nullptr;  // the classic feed knows none of today's playlists
   return service;
 }
 

@@ -52,7 +52,9 @@ std::string WhyNoCategories(const ServiceInfo& service, OU_STATUS result) {
 // The library's flag says only that the service did not take the video: the playlist's feed
 // tells whether the service answers and whether the playlist exists.
 std::string WhyNotAdded(const ServiceInfo& service, const std::string& playlistId) {
-  if (service.playlistAddress == nullptr) return "the service refused it";
+  if (service.playlistAddress == nullptr)
+    return std::string(service.title) +
+           " refused it (is the video's id right, and the playlist the account's?)";
   const ProbeResult probe =
       ProbeAddress(service.playlistAddress + EncodeSegment(playlistId) + "?v=2");
   if (!probe.answered) return probe.account;
