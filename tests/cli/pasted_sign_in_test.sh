@@ -12,12 +12,13 @@ browse() { curl -s --cacert "$ONLINEUPLOAD_CA_BUNDLE" $connect "$@"; }
 
 # Plays the browser for a sign-in address: the consent page, then the link chosen; prints the
 # address the link leads to.
+# (The Location header as sent: curl names no redirect to an address of another scheme.)
 answer_for() {
   origin=$(echo "$1" | sed 's|^\(https*://[^/]*\).*|\1|')
   link=$(browse "$1" | grep -o "id=\"$2[^\"]*\" href=\"[^\"]*\"" | head -n 1 |
     sed 's/.*href="//;s/"$//;s/&amp;/\&/g')
   [ -n "$link" ] || fail "no $2 link on the consent page of $1"
-  browse -o /dev/null -w '%{redirect_url}' "$origin$link"
+  browse -o /dev/null -w '%header{location}' "$origin$link"
 }
 
 facebook_allow() {
@@ -45,4 +46,12 @@ if [ -d "$(dirname "$0")/../../sandbox/services/youtube" ]; then
 else
   echo "youtube part skipped: the YouTube emulation is not in this tree"
 fi
+# Today's Vimeo with a redirect address the browser hands over: the whole address is asked for
+# (a bare code carries no state), and it signs in.
+vimeo_allow() { answer_for "$1" allow; }
+ONLINEUPLOAD_API_VIMEO=current ONLINEUPLOAD_VIMEO_REDIRECT_URI=vimeoe41b7d90c3a25f68d1e09b4c7a36f2d5://auth \
+  sign_in vimeo api.vimeo.com vimeo_allow
+[ "$status" = 0 ] || fail "today's Vimeo pasted sign-in: exit $status: $(cat "$work/err")"
+! grep -q "just the code" "$work/err" || fail "today's Vimeo offers a bare code: $(cat "$work/err")"
+grep -q '^Signed in to Vimeo' "$work/out" || fail "no word of the Vimeo sign-in: $(cat "$work/out")"
 echo "pasted sign-in: hint for a wrong address, signed in with the answer (or a bare code), refusal exits 1"

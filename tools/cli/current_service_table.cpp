@@ -44,9 +44,11 @@ ServiceInfo CurrentFacebook() {
   return service;
 }
 
-// Vimeo's kept access token is checked at /oauth/verify.
+// Vimeo's kept access token is checked at /oauth/verify; a redirect the browser hands over must
+// be whole (a bare code carries no state).
 ServiceInfo CurrentVimeo() {
   ServiceInfo service = CurrentFromClassic("vimeo");
+  service.bareAnswerPrefix = nullptr;
   service.tokenAddress = "https://api.vimeo.com/oauth/verify";
   return service;
 }
