@@ -23,6 +23,15 @@ grep -Eq '^https://vimeo\.com/[0-9]+$' "$work/out" || fail "no page address: $(c
 curl -s "${dashboard}videos.json" | grep -qF "\"title\":\"kept sign-in $$\"" ||
   fail "the sandbox holds no such video"
 
+# Today's Vimeo names the account and takes the unlisted privacy.
+run whoami vimeo
+[ "$status" = 0 ] && grep -q 'Demo User' "$work/out" || fail "whoami: exit $status: $(cat "$work/out" "$work/err")"
+run upload vimeo "$work/clip.mp4" --title "unlisted $$" --privacy unlisted
+[ "$status" = 0 ] || fail "an unlisted upload: exit $status: $(cat "$work/err")"
+curl -s "${dashboard}videos.json" | sed 's/},{"service"/}\n{"service"/g' |
+  grep -F "\"title\":\"unlisted $$\"" | grep -qF '"privacy":"unlisted"' ||
+  fail "the video is not unlisted: $(curl -s "${dashboard}videos.json")"
+
 # The classic uploader keeps nothing: the stored token is not offered to it.
 ONLINEUPLOAD_API_VIMEO=classic run upload vimeo "$work/clip.mp4" --title classic
 [ "$status" != 0 ] || fail "the classic upload signed in without a browser"

@@ -45,10 +45,16 @@ ServiceInfo CurrentFacebook() {
 }
 
 // Vimeo's kept access token is checked at /oauth/verify; a redirect the browser hands over must
-// be whole (a bare code carries no state).
+// be whole (a bare code carries no state). Today's Vimeo names the account and offers unlisted
+// videos.
 ServiceInfo CurrentVimeo() {
   ServiceInfo service = CurrentFromClassic("vimeo");
   service.bareAnswerPrefix = nullptr;
+  service.hasProfile = true;
+  service.uploadRefusal = "Vimeo was not signed in";
+  service.privacyPublic = "public";
+  service.privacyPrivate = "private";
+  service.privacyUnlisted = "unlisted";
   service.tokenAddress = "https://api.vimeo.com/oauth/verify";
   return service;
 }

@@ -168,7 +168,7 @@ int Run(int argc, char** argv) {
   auto* whoami =
       app.add_subcommand("whoami",
                          "the signed-in account's user name, display name and token lifetime "
-                         "(YouTube; Dailymotion with --api current)");
+                         "(YouTube; every service with --api current)");
   AddServiceArgument(whoami, parsed, false);
   AddSignInOptions(whoami, parsed);
   AddJsonFlag(whoami, parsed);
