@@ -145,6 +145,10 @@ int32_t ResumableTransfer::Run::StartAfresh() {
 ResumableTransfer::Attempt ResumableTransfer::Run::Exchange(const SessionExchange& exchange) {
   Attempt attempt;
   attempt.reply.kind = SessionReply::Kind::kRetry;
+  // What the host reads of the upload's last call is this one's: an exchange that gets no answer
+  // leaves no status and no text of an earlier call behind.
+  outcome[1] = -1;
+  context.responseText.clear();
   const std::optional<SessionAddress> address = SplitSessionAddress(session.url);
   if (!address) {
     attempt.status = FailWith(platform::kErrorInvalidUrl);

@@ -237,6 +237,23 @@ TEST_P(ResumableTransferTest, GivesUpAfterTheLastTry) {
   EXPECT_EQ(waits.size(), 2u);
 }
 
+// The host reads the last call's status and text: when the last try got no answer, the call
+// before the transfer (here one whose text holds the upload link) may not stand for it.
+TEST_P(ResumableTransferTest, ALastTryWithoutAnAnswerLeavesNoStatusOrText) {
+  policy.tries = 2;
+  sandbox::Fault cut;
+  cut.kind = sandbox::Fault::Kind::kCutAfterBytes;
+  cut.bytes = 1000;
+  InjectTransferFault(cut, 0);
+  PostContext context(&sink);
+  context.responseText = R"({"upload":{"upload_link":"https://files.example/1"}})";
+  outcome[1] = 200;
+  EXPECT_NE(QuickTransfer().Send(context, session, outcome), kStatusOk);
+  EXPECT_EQ(RequestCount(), 2u) << "the transfer and the offset query, both cut";
+  EXPECT_EQ(outcome[1], -1);
+  EXPECT_EQ(context.responseText, "");
+}
+
 TEST_P(ResumableTransferTest, ResynchronisesFromTheSessionAfterAWrongOffset) {
   // Another try already brought 30 % the client does not know of: its first request is refused
   // with 409, and the rest follows from the session's own offset.
