@@ -83,7 +83,8 @@ esac
 # Wine's WinINet cannot stream a body to an HTTPS host through a proxy (it never opens the
 # tunnel): the backend refuses the proxy's answer with the secure-channel error (12157), or the
 # sandbox resets the connection first (12031). Either way nothing may have been published. Only
-# Facebook and YouTube upload over HTTPS; the others must succeed, and with no proxy all must.
+# Facebook and YouTube upload over HTTPS (on today's APIs every service does); the others must
+# succeed, and with no proxy all must.
 wait_status=$(value wait)
 case $service/$api in Facebook/* | YouTube/* | */current) https_upload=yes ;; *) https_upload=no ;; esac
 if [ $https_upload = yes ] && [ "$mode" = proxy ] && { [ "$wait_status" = 0x80072F7D ] || [ "$wait_status" = 0x80072EFF ]; }; then
