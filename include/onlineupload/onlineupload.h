@@ -129,7 +129,9 @@ class IOnlineUploader {
   /* Prepares the service and starts the upload thread; 1 once the thread runs, 0 when a
      preparation step failed (no upload address or ticket, no temporary file) or no thread could
      be started (no OnUploadComplete follows a 0). Tags, category and privacy mean what each
-     service makes of them. */
+     service makes of them. A file of 4 GiB or more is never sent, whatever the service's limit
+     (the progress notifications count a file's bytes in 32 bits): its upload ends with
+     ERROR_FILE_TOO_LARGE (0x800700DF) before any of its bytes goes out. */
   virtual OU_FLAG OU_CALL Upload(const OU_WCHAR* title, const OU_WCHAR* description,
                                  const OU_WCHAR* tags, const OU_WCHAR* category,
                                  const OU_WCHAR* privacy, const OU_WCHAR* filePath) = 0;
