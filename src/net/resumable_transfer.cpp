@@ -74,7 +74,7 @@ int32_t ResumableTransfer::Run::Go() {
   if (!file.Open(session.filePath)) return platform::LastErrorStatus();
   uint64_t fileSize = 0;
   if (!file.Size(fileSize)) return platform::LastErrorStatus();
-  if (fileSize > UINT32_MAX) return FailWith(platform::kErrorFileTooLarge);
+  if (fileSize > kLargestFileSent) return FailWith(platform::kErrorFileTooLarge);
   size = static_cast<uint32_t>(fileSize);
   const OU_WCHAR* path = ToAbi(session.filePath);
   context.sink->OnFileBegin(path);

@@ -18,6 +18,9 @@
 
 namespace onlineupload {
 
+// The largest file an upload sends: the host interface counts a file's bytes in 32 bits.
+inline constexpr uint64_t kLargestFileSent = UINT32_MAX;
+
 class ResumableTransfer {
  public:
   static constexpr const char* kUserAgent = "onlineupload";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,24 @@ TEST_F(CurrentVimeoUploaderTest, AFileOverTheQuotaIsRefusedWithNothingSent) {
   EXPECT_NE(Response().find("\"error_code\":4101"), std::string::npos) << Response();
   EXPECT_TRUE(Sandbox().RequestsTo(kTusHost).empty());
   EXPECT_TRUE(Sandbox().Store().Videos("vimeo").empty());
+  EXPECT_EQ(VideoUrl(), "-");
+}
+
+// A file of 4 GiB or more can never be sent: no video is created for it, even where the quota
+// would take it.
+TEST_F(CurrentVimeoUploaderTest, AFileTooLargeToSendCreatesNoVideo) {
+  ScopedVariable redirect("ONLINEUPLOAD_VIMEO_REDIRECT_URI", kCustomRedirect);
+  Sandbox().AddAccount(sandbox::Account{"vimeo", "5550002", "Large Quota", 1ull << 40, 0, {}});
+  ASSERT_EQ(SignIn("Large Quota"), 1);
+  const std::string path = files.WriteFile("huge.mp4", "");
+  std::filesystem::resize_file(path, (4ull << 30) + 1);
+  Sandbox().ClearRequests();
+  ASSERT_EQ(uploader->Upload(u"t", u"d", u"", u"", u"false", Abi(Wide(path))), 1);
+  constexpr int32_t kFileTooLarge = static_cast<int32_t>(0x800700DF);
+  EXPECT_EQ(uploader->WaitForUpload(), kFileTooLarge);
+  EXPECT_EQ(sink.CompletionResults(), std::vector<int32_t>{kFileTooLarge});
+  EXPECT_TRUE(RequestsTo(kApiHost, "POST").empty()) << "a video was created";
+  EXPECT_TRUE(Sandbox().RequestsTo(kTusHost).empty());
   EXPECT_EQ(VideoUrl(), "-");
 }
 

@@ -222,6 +222,7 @@ OU_FLAG CurrentVimeoUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* desc
         vimeo::CreationBody(size, text(title), text(description), text(privacy));
     publication.tagsBody = vimeo::TagsBody(text(tags));
     publication.filePath = FromAbi(path);
+    publication.fileSize = size;
     videoId.clear();
     videoLink.clear();
     createdAnswer.clear();
@@ -235,6 +236,11 @@ OU_FLAG CurrentVimeoUploader::Upload(const OU_WCHAR* title, const OU_WCHAR* desc
 
 // On the upload thread: the video, its bytes, its tags; the address only once all went well.
 int32_t CurrentVimeoUploader::Publish(PostContext& context, int32_t* result) {
+  // Creating the video would leave an empty one behind for a file the transfer cannot send.
+  if (publication.fileSize > kLargestFileSent) {
+    platform::SetLastError(platform::kErrorFileTooLarge);
+    return platform::StatusFromError(platform::kErrorFileTooLarge);
+  }
   int32_t status = CreateVideo(context, result);
   if (status != kStatusOk) return status;
   std::optional<vimeo::CreatedVideo> created = vimeo::ReadCreatedVideo(createdAnswer);

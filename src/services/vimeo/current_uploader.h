@@ -55,6 +55,7 @@ class CurrentVimeoUploader final : public UploaderBase, public BackgroundUploadP
     std::string createBody;  // the creation call's JSON
     std::string tagsBody;    // the tags batch; empty: no tags call
     std::u16string filePath;
+    uint64_t fileSize = 0;
   };
 
   OU_FLAG HandleAddress(const std::string& address, int32_t* signedIn);
