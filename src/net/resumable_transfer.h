@@ -31,9 +31,9 @@ class ResumableTransfer {
   // passing refusals it waits (RetryPolicy) and asks the session for its offset; a 409 asks at
   // once; a 401 asks after fresh credentials (once); a session gone (404, 410) is restarted
   // once and the file sent from its start; any other 4xx ends it. outcome[1] receives the last
-  // answer's status, the context its body. 0 when the session answered last (complete, refused, or
-  // failing after the last try: the status tells), else the transport's failure or the
-  // cancellation.
+  // exchange's status and the context its body (-1 and no text when it got no answer). 0 when the
+  // session answered last (complete, refused, or failing after the last try: the status tells),
+  // else the transport's failure or the cancellation.
   int32_t Send(PostContext& context, UploadSession& session, int32_t* outcome);
 
   // Pauses between tries: false ends the upload as cancelled. Tests may replace it.
