@@ -186,7 +186,8 @@ class IOnlineUploader {
      writes nothing). */
   virtual OU_STATUS OU_CALL GetCategoryId(uint32_t index, OU_WCHAR* buffer) = 0;
   virtual OU_STATUS OU_CALL GetCategoryName(uint32_t index, OU_WCHAR* buffer) = 0;
-  /* The scope granted with the last token; null on Facebook and YouTube. */
+  /* The scope granted with the last token; null on Facebook and classic YouTube (today's YouTube
+     gives the token answer's scope, null until one came). */
   virtual const OU_WCHAR* OU_CALL GetGrantedScope() = 0;
   /* The refresh token to store; null on Facebook, empty text on classic Vimeo: test for both.
      Vimeo on today's API gives its access token, Facebook on today's API its long-lived user
