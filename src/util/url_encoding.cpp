@@ -173,4 +173,20 @@ std::string PercentDecodeBytes(std::string_view text) {
   return decoded;
 }
 
+std::optional<std::string> FormQueryValue(std::string_view query, std::string_view name) {
+  while (!query.empty()) {
+    const size_t end = query.find('&');
+    const std::string_view pair = query.substr(0, end);
+    const size_t equals = pair.find('=');
+    if (pair.substr(0, equals) == name) {
+      std::string value(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+      for (char& c : value) c = c == '+' ? ' ' : c;
+      return PercentDecodeBytes(value);
+    }
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace onlineupload

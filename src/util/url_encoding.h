@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,10 @@ std::u16string PercentDecode(std::u16string_view text);
 // The same single pass over narrow text, each escape giving its byte. A zero byte stays, so a
 // check for line breaks and zero bytes made after decoding still finds it.
 std::string PercentDecodeBytes(std::string_view text);
+
+// The form-decoded value ("+" a space, then the escapes as PercentDecodeBytes reads them) of the
+// first parameter called name in a query such as "a=1&b=2", names compared as they stand; empty
+// for a parameter without "=", nothing when the query has none.
+std::optional<std::string> FormQueryValue(std::string_view query, std::string_view name);
 
 }  // namespace onlineupload

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -200,6 +201,29 @@ TEST(PercentDecodeTest, BytesDecodeOnceAndKeepZeroAndLineBreaks) {
   for (const auto& [text, decoded] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(PercentDecodeBytes(text), decoded);
+  }
+}
+
+// A redirect's query as a form: "+" a space, escapes decoded once, the first of a name.
+TEST(FormQueryValueTest, ReadsTheFirstParameterOfItsName) {
+  const struct {
+    const char* query;
+    const char* name;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"code=4%2F0Ab&state=x", "code", "4/0Ab"},
+      {"code=a+b%2Bc", "code", "a b+c"},
+      {"state=1&state=2", "state", "1"},
+      {"codex=1&code=2", "code", "2"},
+      {"error&code=1", "error", ""},
+      {"code=", "code", ""},
+      {"a=1&", "code", std::nullopt},
+      {"", "code", std::nullopt},
+      {"code=%2541", "code", "%41"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(FormQueryValue(c.query, c.name), c.value);
   }
 }
 

@@ -8,27 +8,6 @@
 #include "util/url_encoding.h"
 
 namespace onlineupload::dailymotion::current {
-namespace {
-
-// The decoded value of the query's parameter name (the first one); nothing when absent. A "+"
-// stands for a space, as in every form-encoded query.
-std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
-  while (!query.empty()) {
-    const size_t end = query.find('&');
-    const std::string_view pair = query.substr(0, end);
-    const size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == name) {
-      std::string value(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
-      for (char& c : value) c = c == '+' ? ' ' : c;
-      return PercentDecodeBytes(value);
-    }
-    if (end == std::string_view::npos) break;
-    query.remove_prefix(end + 1);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::string AuthorizeAddress(std::string_view clientId, std::string_view redirectUri,
                              std::string_view state) {
@@ -51,13 +30,13 @@ RedirectReading ReadRedirect(std::string_view address, std::string_view redirect
     return reading;
   std::string_view query = address.substr(redirectUri.size() + 1);
   query = query.substr(0, query.find('#'));
-  const std::optional<std::string> received = QueryValue(query, "state");
+  const std::optional<std::string> received = FormQueryValue(query, "state");
   if (!received || !platform::SignInStateMatches(state, *received)) return reading;
-  if (QueryValue(query, "error")) {
+  if (FormQueryValue(query, "error")) {
     reading.kind = RedirectReading::Kind::kRefused;
     return reading;
   }
-  const std::optional<std::string> code = QueryValue(query, "code");
+  const std::optional<std::string> code = FormQueryValue(query, "code");
   if (!code || code->empty()) return reading;
   reading.kind = RedirectReading::Kind::kCode;
   reading.code = *code;

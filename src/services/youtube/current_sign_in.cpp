@@ -15,22 +15,6 @@ std::string Field(std::string_view name, std::string_view value) {
   return field.append("=").append(EncodeUnreservedBytes(value));
 }
 
-// The value of name in a query (form-decoded, "+" as space); nothing when absent.
-std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
-  while (!query.empty()) {
-    const size_t end = std::min(query.find('&'), query.size());
-    const std::string_view pair = query.substr(0, end);
-    const size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == name) {
-      std::string value(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
-      for (char& c : value) c = c == '+' ? ' ' : c;
-      return PercentDecodeBytes(value);
-    }
-    query.remove_prefix(std::min(end + 1, query.size()));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string CurrentAuthorizeAddress(const SignInRequest& request) {
@@ -57,11 +41,11 @@ RedirectResult ReadRedirect(std::string_view address, std::string_view redirectA
   if (!rest.starts_with("?")) return result;
   std::string_view query = rest.substr(1);
   query = query.substr(0, query.find('#'));
-  result.state = QueryValue(query, "state").value_or("");
-  if (const auto code = QueryValue(query, "code"); code && !code->empty()) {
+  result.state = FormQueryValue(query, "state").value_or("");
+  if (const auto code = FormQueryValue(query, "code"); code && !code->empty()) {
     result.kind = RedirectResult::Kind::kCode;
     result.code = *code;
-  } else if (QueryValue(query, "error")) {
+  } else if (FormQueryValue(query, "error")) {
     result.kind = RedirectResult::Kind::kRefused;
   }
   return result;
